@@ -1,0 +1,93 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out)
+{
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+std::string Usage()
+{
+    return "usage: vossik [options]\n"
+           "  --headless          run with no window (virtual clock, 1/60 s a frame)\n"
+           "  --frames N          stop after N frames\n"
+           "  --seed N            seed the random numbers (unseeded by default)\n"
+           "  --data-dir DIR      player data folder (default $XDG_DATA_HOME/vossik)\n"
+           "  --config FILE       client configuration file (default in the data folder)\n"
+           "  --lang LL_CC        device language and country, e.g. en_US, ru_RU\n"
+           "  --screenshot FILE   write a PNG of the last frame\n"
+           "  --script FILE       run an automation script\n"
+           "  --autoplay          let the built-in player play\n"
+           "  --version           print the version\n"
+           "  --help              this text\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error)
+{
+    CommandLine c;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            c.headless = true;
+        } else if (a == "--frames") {
+            if (!value(v))
+                return std::nullopt;
+            if (!ParseNumber(v, c.frames) || c.frames < 0) {
+                error = "--frames wants a whole number of frames, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            if (!value(v))
+                return std::nullopt;
+            uint64_t s = 0;
+            if (!ParseNumber(v, s)) {
+                error = "--seed wants a non-negative whole number, not '" + v + "'";
+                return std::nullopt;
+            }
+            c.seed = s;
+        } else if (a == "--data-dir") {
+            if (!value(c.dataDir))
+                return std::nullopt;
+        } else if (a == "--config") {
+            if (!value(c.configPath))
+                return std::nullopt;
+        } else if (a == "--lang") {
+            if (!value(c.lang))
+                return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(c.screenshot))
+                return std::nullopt;
+        } else if (a == "--script") {
+            if (!value(c.script))
+                return std::nullopt;
+        } else if (a == "--autoplay") {
+            c.autoplay = true;
+        } else if (a == "--help" || a == "-h") {
+            c.help = true;
+        } else if (a == "--version") {
+            c.version = true;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return c;
+}
+
+}  // namespace app

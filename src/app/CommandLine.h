@@ -1,0 +1,29 @@
+// The vossik command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct CommandLine {
+    bool headless = false;
+    long frames = -1;  // -1: until quit
+    std::optional<uint64_t> seed;
+    std::string dataDir;  // empty: the default data folder
+    std::string configPath;
+    std::string lang;
+    std::string screenshot;
+    std::string script;
+    bool autoplay = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv; on a bad argument returns nullopt and sets error.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+std::string Usage();
+
+}  // namespace app

@@ -1,0 +1,41 @@
+// Touch input. Mouse and touch events both become touches; with multi-touch off (the game's
+// setting) only one touch is delivered at a time: a second finger is ignored until the first
+// lifts. Positions are window pixels, origin top-left.
+#pragma once
+
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class TouchPhase : int { Began = 0, Moved = 1, Ended = 2, Canceled = 3 };
+
+struct TouchEvent {
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position;
+};
+
+class Input {
+public:
+    bool multiTouchEnabled = true;
+
+    // Queues an event from the platform (or a test); filtered by the multi-touch rule.
+    void Push(const TouchEvent& e);
+    // Events of the current frame, in arrival order.
+    const std::vector<TouchEvent>& Events() const { return current; }
+    // Moves queued events into the current frame (called once per frame by the world).
+    void BeginFrame();
+    bool TouchDown() const { return activeTouch >= 0; }
+
+    // Window size in pixels, set by the platform.
+    Vec2 screenSize{1080, 1920};
+
+private:
+    std::vector<TouchEvent> queued;
+    std::vector<TouchEvent> current;
+    int activeTouch = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+namespace {
+class SdlPlatform final : public Platform {
+public:
+    bool Open(const WindowOptions& o)
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::Error(std::string("cannot start the video system: ") + SDL_GetError());
+            return false;
+        }
+        videoUp = true;
+        window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) {
+            Log::Error(std::string("cannot open a window: ") + SDL_GetError());
+            return false;
+        }
+        Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        renderer = SDL_CreateRenderer(window, -1, flags);
+        if (!renderer)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) {
+            Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        last = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    ~SdlPlatform() override
+    {
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
+        if (videoUp)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    bool Headless() const override { return false; }
+    SDL_Window* Window() const override { return window; }
+    SDL_Renderer* Renderer() const override { return renderer; }
+
+    double BeginFrame(World& world) override
+    {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        world.input().screenSize = {static_cast<float>(w), static_cast<float>(h)};
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        float sx = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
+        float sy = wh > 0 ? static_cast<float>(h) / wh : 1.0f;
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: world.RequestQuit(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    world.DeliverFocus(true);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    world.DeliverFocus(false);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    mouseDown = true;
+                    world.input().Push({0, TouchPhase::Began, {e.button.x * sx, e.button.y * sy}});
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown)
+                    world.input().Push({0, TouchPhase::Moved, {e.motion.x * sx, e.motion.y * sy}});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                    mouseDown = false;
+                    world.input().Push({0, TouchPhase::Ended, {e.button.x * sx, e.button.y * sy}});
+                }
+                break;
+            default: break;
+            }
+        }
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+        last = now;
+        // A long stall (window dragged, debugger) is not a giant step of game time.
+        return std::clamp(dt, 0.0, 0.1);
+    }
+
+    void EndFrame(World&) override
+    {
+        SDL_RenderPresent(renderer);
+        // Vsync may be absent (virtual displays): keep to about 60 frames a second anyway.
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) /
+                       static_cast<double>(SDL_GetPerformanceFrequency());
+        if (spent < 1.0 / 60.0)
+            SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+    }
+
+private:
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool videoUp = false;
+    bool mouseDown = false;
+    Uint64 last = 0;
+};
+}  // namespace
+
+std::unique_ptr<Platform> CreateWindowPlatform(const WindowOptions& options)
+{
+    auto p = std::make_unique<SdlPlatform>();
+    if (!p->Open(options))
+        return nullptr;
+    return p;
+}
+
+}  // namespace engine

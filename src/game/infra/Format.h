@@ -1,0 +1,34 @@
+// Composite formatting in the table texts' own style: "{0}", "{1:d2}", "{0:f1}", "{{" for "{".
+// Table and language texts carry such placeholders, so the game formats them at run time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace fmtx {
+
+using Arg = std::variant<int64_t, double, std::string>;
+
+// Unknown or out-of-range placeholders are left as written.
+std::string FormatArgs(std::string_view format, const std::vector<Arg>& args);
+
+inline Arg ToArg(int v) { return int64_t{v}; }
+inline Arg ToArg(long v) { return int64_t{v}; }
+inline Arg ToArg(long long v) { return int64_t{v}; }
+inline Arg ToArg(unsigned v) { return int64_t{v}; }
+inline Arg ToArg(float v) { return double{v}; }
+inline Arg ToArg(double v) { return v; }
+inline Arg ToArg(const char* v) { return std::string(v); }
+inline Arg ToArg(std::string v) { return v; }
+inline Arg ToArg(std::string_view v) { return std::string(v); }
+
+template <class... A>
+std::string Format(std::string_view format, A&&... args)
+{
+    return FormatArgs(format, {ToArg(std::forward<A>(args))...});
+}
+
+}  // namespace fmtx
