@@ -28,6 +28,8 @@ public:
     // Moves queued events into the current frame (called once per frame by the world).
     void BeginFrame();
     bool TouchDown() const { return activeTouch >= 0; }
+    // Drops this frame's events (a layer above the game took them, e.g. an advert screen).
+    void ClearEvents() { current.clear(); }
 
     // Window size in pixels, set by the platform.
     Vec2 screenSize{1080, 1920};
