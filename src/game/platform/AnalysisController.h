@@ -1,0 +1,21 @@
+// Named analytics events with JSON payloads, sent through the host; the attribution user type.
+// Static; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class AnalysisController {
+public:
+    using Value = std::variant<int32_t, int64_t, std::string>;
+    // Payload fields in order; written with the request-body writer's rules.
+    static void TraceEvent(const std::string& eventName, const std::vector<std::pair<std::string, Value>>& payload);
+    static void TraceEvent(const std::string& eventName, const std::string& jsonPayload = {});
+    static void OnAppsFlyerReturnStatus(int32_t status);
+
+    static inline int32_t UserType = 1;
+    static inline bool Received = false;
+};
