@@ -92,7 +92,7 @@ void AdController::OnRewardedAdLoadState(bool loaded)
 
 void AdController::OnInterstitialAdDisplay()
 {
-    AnalysisController::TraceEvent("ad_inter", {{"placement", interstitialPlacement}});
+    AnalysisController::TraceEvent("ad_inter", wire::Fields{{"placement", interstitialPlacement}});
 }
 
 void AdController::OnInterstitialAdHidden()
@@ -105,7 +105,7 @@ void AdController::OnInterstitialAdHidden()
 
 void AdController::OnRewardedAdDisplay()
 {
-    AnalysisController::TraceEvent("ad_video", {{"placement", rewardedPlacement}});
+    AnalysisController::TraceEvent("ad_video", wire::Fields{{"placement", rewardedPlacement}});
 }
 
 void AdController::OnUserRewarded()

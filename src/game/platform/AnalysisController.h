@@ -4,15 +4,13 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <variant>
-#include <vector>
+
+#include "game/net/Wire.h"
 
 class AnalysisController {
 public:
-    using Value = std::variant<int32_t, int64_t, std::string>;
     // Payload fields in order; written with the request-body writer's rules.
-    static void TraceEvent(const std::string& eventName, const std::vector<std::pair<std::string, Value>>& payload);
+    static void TraceEvent(const std::string& eventName, const wire::Fields& payload);
     static void TraceEvent(const std::string& eventName, const std::string& jsonPayload = {});
     static void OnAppsFlyerReturnStatus(int32_t status);
 

@@ -1,0 +1,64 @@
+#include "game/core/Init.h"
+
+#include <exception>
+
+#include "engine/World.h"
+#include "game/config/ConfigManager.h"
+#include "game/config/XlsxJsonStructure.h"
+#include "game/infra/Dbg.h"
+#include "game/infra/TimeHelper.h"
+#include "game/localisation/LanguageData.h"
+#include "game/platform/AdController.h"
+#include "game/platform/LocalNotification.h"
+#include "game/platform/PlatformController.h"
+#include "game/playerdata/PlayerSettingComponent.h"
+
+void Init::Awake()
+{
+    world().input().multiTouchEnabled = false;
+}
+
+void Init::Start()
+{
+    PlayerSettingComponent::InitData();
+    PlatformController::Init();
+    try {
+        ConfigManager::Instance().LoadAllConfig();
+    } catch (const std::exception& e) {
+        // Without its tables the game cannot run: say which one and stop, rather than play on
+        // with empty data.
+        startupError = e.what();
+        Dbg::LogError(std::string("start-up stopped: ") + e.what());
+        world().RequestQuit();
+        return;
+    }
+    TimeHelper::Instance().StartCheckDay();
+    RegisterNotifications();
+    if (firstScreen)
+        firstScreen();
+    else
+        Dbg::LogWarning("start-up: no first screen to open");
+    started = true;
+}
+
+void Init::RegisterNotifications()
+{
+    std::vector<XlsxInfo::Notification> records;
+    try {
+        records = XlsxJsonStructureLoader::Load<XlsxInfo::Notification>();
+    } catch (const std::exception& e) {
+        Dbg::LogError(std::string("notifications not scheduled: ") + e.what());
+        return;
+    }
+    for (const auto& n : records) {
+        LocalNotification::AddNotification(n.Id, LanguageData::GetLocalization(n.TitleKey),
+                                           LanguageData::GetLocalization(n.ContentKey), n.Hour, n.Minute, n.Second,
+                                           n.TimeType, n.Loop, n.LoopInterval);
+    }
+}
+
+void Init::OnApplicationFocus(bool hasFocus)
+{
+    if (started && hasFocus && !AdController::IsInterstitialAdPlaying() && !AdController::IsRewardedAdPlaying())
+        AdController::ShowInterstitialAd("GameFocus");
+}

@@ -1,0 +1,30 @@
+// The start-up object: the first object of the app's scene. It switches multi-touch off when
+// created, runs the start-up sequence once before its first frame, and asks for an interstitial
+// advert whenever the app regains focus after start-up (unless an advert is playing).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/Component.h"
+
+class Init : public engine::Component {
+public:
+    void Awake() override;
+    void Start() override;
+    void OnApplicationFocus(bool hasFocus) override;
+
+    bool Started() const { return started; }
+    // Why the start-up sequence could not finish (the tables could not be loaded), or empty.
+    static const std::string& StartupError() { return startupError; }
+    // What the sequence opens last. The loading screen drives the game from there; until it is
+    // built, the app names the first view that exists (e.g. the stage of --play-level).
+    static void SetFirstScreen(std::function<void()> open) { firstScreen = std::move(open); }
+
+private:
+    static void RegisterNotifications();
+
+    bool started = false;
+    static inline std::string startupError;
+    static inline std::function<void()> firstScreen;
+};
