@@ -316,30 +316,24 @@ void DesktopHost::showBannerAd() { bannerShown = true; }
 
 void DesktopHost::hideBanerAd() { bannerShown = false; }
 
-bool DesktopHost::isInterstitialAdReady()
-{
-    return screen.kind == AdKind::None && interstitial.state == AdSlot::State::Ready;
-}
+bool DesktopHost::isInterstitialAdReady() { return interstitial.state == AdSlot::State::Ready; }
 
 void DesktopHost::showInterstitialAd()
 {
-    if (!isInterstitialAdReady()) {
-        engine::Log::Warning("host: showInterstitialAd with no advert loaded");
+    if (!isInterstitialAdReady() || screen.kind != AdKind::None) {
+        engine::Log::Warning("host: showInterstitialAd while no advert is loaded or one is on screen");
         return;
     }
     interstitial.state = AdSlot::State::Idle;
     StartScreen(AdKind::Interstitial);
 }
 
-bool DesktopHost::isRewardedAdReady()
-{
-    return screen.kind == AdKind::None && rewarded.state == AdSlot::State::Ready;
-}
+bool DesktopHost::isRewardedAdReady() { return rewarded.state == AdSlot::State::Ready; }
 
 void DesktopHost::showRewardedAd()
 {
-    if (!isRewardedAdReady()) {
-        engine::Log::Warning("host: showRewardedAd with no advert loaded");
+    if (!isRewardedAdReady() || screen.kind != AdKind::None) {
+        engine::Log::Warning("host: showRewardedAd while no advert is loaded or one is on screen");
         return;
     }
     rewarded.state = AdSlot::State::Idle;
