@@ -19,9 +19,25 @@ struct Outcome {
     double seconds = 0;
 };
 
-// Runs the game with these arguments and a data folder of its own.
-Outcome RunGame(std::vector<std::string> args, const fs::path& dataDir)
+// Runs the game with these arguments and a data folder of its own; extraEnv entries
+// ("NAME=value") replace those of the same name.
+Outcome RunGame(std::vector<std::string> args, const fs::path& dataDir, std::vector<std::string> extraEnv = {})
 {
+    std::vector<std::string> env = std::move(extraEnv);
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (auto& x : env)
+            replaced = replaced || x.rfind(name + "=", 0) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     args.insert(args.begin(), VOSSIK_EXECUTABLE);
     args.push_back("--data-dir");
     args.push_back(dataDir.string());
@@ -32,7 +48,7 @@ Outcome RunGame(std::vector<std::string> args, const fs::path& dataDir)
     auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     Outcome r;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
         return r;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -61,7 +77,12 @@ TEST_F(AppRun, WindowedOpensAWindowAndExitsAfterTheGivenFrames)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         GTEST_SKIP() << "no display";
-    Outcome r = RunGame({"--frames", "120"}, dir);
+    // The system's GL driver and desktop-bus library keep a few allocations to the end, which a
+    // leak-checking build would report as ours; leaks are checked by the headless run.
+    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+    if (const char* a = std::getenv("ASAN_OPTIONS"); a && *a)
+        asan += std::string(":") + a + ":detect_leaks=0";
+    Outcome r = RunGame({"--frames", "120"}, dir, {asan});
     EXPECT_EQ(r.exitCode, 0);
     // Paced to about 60 frames a second: 120 frames take about two seconds.
     EXPECT_GT(r.seconds, 1.5);
