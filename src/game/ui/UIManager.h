@@ -1,5 +1,6 @@
-// Opens, closes and ticks the game's views. Only opening by view name exists so far, and no
-// view is built yet: an open is logged as missing and changes nothing else.
+// Stand-in for the UI manager (owned by the UI toolkit work): only what the sound controller
+// and the player data call. No view is built yet: an open is logged as missing and changes
+// nothing else; the toolkit's click sounds do not exist here yet, so switching them does nothing.
 #pragma once
 
 #include <any>
@@ -9,8 +10,11 @@
 #include "game/core/Singletons.h"
 #include "game/infra/Dbg.h"
 
-class UIManager : public SceneSingleton<UIManager> {
+class UIManager : public SingletonManager<UIManager> {
 public:
+    // Switches the toolkit's own click sounds to match SoundController::IsSoundOn().
+    void SetCommonSoundSwitch() {}
+
     // Opens the view named viewName ("GetPropUI_UIView") with data; false when it is not built.
     bool OpenUI(std::string_view viewName, const std::any& data = {})
     {
