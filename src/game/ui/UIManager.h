@@ -18,8 +18,10 @@ public:
     // Opens the view named viewName ("GetPropUI_UIView") with data; false when it is not built.
     bool OpenUI(std::string_view viewName, const std::any& data = {})
     {
-        (void)data;
-        Dbg::LogError("view " + std::string(viewName) + " is not built yet; nothing opened");
+        std::string line = "view " + std::string(viewName) + " is not built yet; nothing opened";
+        if (const auto* text = std::any_cast<std::string>(&data))
+            line += " (" + *text + ")";
+        Dbg::LogError(line);
         return false;
     }
 };

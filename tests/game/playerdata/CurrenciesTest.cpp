@@ -19,6 +19,8 @@ const char* kProps = R"([
   {"id":3,"type":0,"unLockLevel":1},
   {"id":4,"type":2,"unLockLevel":1}])";
 const char* kShop = R"([{"id":7,"propId":4,"price":200}])";
+const char* kTexts = R"([{"Key":"金币不足!","English":"Not enough coins!"},{"Key":"购买成功！","English":"Bought!"},
+                        {"Key":"$","English":"$"}])";
 }  // namespace
 
 class Currencies : public StoreTest {
@@ -26,7 +28,7 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        LoadTables({{"PropInfo", kProps}, {"ShopInfo", kShop}});
+        LoadTables({{"PropInfo", kProps}, {"ShopInfo", kShop}, {"LanguageInfo", kTexts}});
         UserInfo::CurLevel = 3;
     }
     PlayerDataManager& data() { return PlayerDataManager::Instance(); }
@@ -74,14 +76,13 @@ TEST_F(Currencies, BuyingNeedsThePriceInCoins)
     props().BuyProp(7);
     EXPECT_EQ(data().coinInfo().CoinsNum(), 199);
     EXPECT_EQ(props().GetPropNum(4), 3);
-    EXPECT_EQ(Logged("doesn't contains key:金币不足!"), 1);  // the tip passes through the language lookup
-    EXPECT_EQ(Logged("TipUI_UIView"), 1);
+    EXPECT_EQ(Logged("TipUI_UIView is not built yet; nothing opened (Not enough coins!)"), 1);  // localised
 
     store->SetInt("Coins", 200);
     props().BuyProp(7);
     EXPECT_EQ(data().coinInfo().CoinsNum(), 0);
     EXPECT_EQ(props().GetPropNum(4), 4);
-    EXPECT_EQ(Logged("doesn't contains key:购买成功！"), 1);
+    EXPECT_EQ(Logged("TipUI_UIView is not built yet; nothing opened (Bought!)"), 1);
 
     props().BuyProp(99);  // not in the shop: reported, nothing changes
     EXPECT_EQ(Logged("shop item 99"), 1);
