@@ -1,4 +1,5 @@
 // vossik-server: the development game server. HTTPS on a configured address; accounts in SQLite.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    ::umask(077);  // the database and log are the owner's only
 
     std::FILE* logOut = stderr;
     if (!config->logFile.empty()) {
