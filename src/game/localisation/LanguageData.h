@@ -1,29 +1,48 @@
-// Text lookup over the language table. Only what the player data calls exists so far, and no
-// language table is loaded yet: every key is missing (reported, the key itself is shown) and
-// cash is formatted in the English form.
+// LanguageData: every text the player reads is looked up here by its language key, in the
+// column of the device's language, and cash amounts are written in that language's form.
+// The text table is read on first use and kept for the run. Main thread.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
-#include "game/infra/Dbg.h"
+#include "game/config/XlsxInfo.h"
+#include "game/localisation/Language.h"
 
 class LanguageData {
 public:
-    static std::string GetLocalization(const std::string& key)
-    {
-        Dbg::LogError("LanguageInfoDic doesn't contains key:" + key);
-        return key;
-    }
+    using Table = std::unordered_map<std::string, XlsxInfo::LanguageInfo>;
 
-    // Cents as the base unit: 150 → "1.50", 200 → "2", 120 → "1.2".
-    static std::string ConvertCashToLanguage(int32_t cents, bool withSymbol)
-    {
-        float amount = static_cast<float>(cents) * 0.01f;
-        const char* format = cents % 100 == 0 ? "%.0f" : cents % 10 == 0 ? "%.1f" : "%.2f";
-        char buf[48];
-        std::snprintf(buf, sizeof buf, format, static_cast<double>(amount));
-        return (withSymbol ? GetLocalization("$") : std::string()) + buf;
-    }
+    // The LanguageInfo table by Key, read on first use; a repeated key or an unreadable table
+    // throws ConfigError (and the next use tries again).
+    static const Table& LanguageInfoDic();
+    // Reads the table again (after the resources changed; tests).
+    static void Reload();
+
+    // Raised by nothing in the game; kept for views that want to follow a language change.
+    static inline std::vector<std::function<void()>> OnLanguageChanged;
+
+    // From the host's language code: JA → Japanese, KO → Korean, RU → Russian, IN/ID →
+    // Indonesia, anything else → English.
+    static Language SystemLanguage();
+    static Language CurLanguage() { return SystemLanguage(); }
+    // The rule behind SystemLanguage for a language-and-country text such as "ja_JP".
+    static Language LanguageFromHost(std::string_view languageAndCountry);
+
+    // The key's text in the current language; an empty translation falls back to English, a
+    // missing key (logged) to the key itself.
+    static std::string GetLocalization(const std::string& key);
+    static std::string GetLocalization(const std::string& key, Language language);
+
+    // Cash in cents as the current language shows it.
+    static std::string ConvertCashToLanguage(int32_t cents, bool withSymbol);
+    static std::string ConvertCashToLanguage(int32_t cents, bool withSymbol, Language language);
+
+    // The decimal form of ConvertCashToLanguage for English, Indonesia and Russian (and every
+    // other language the English way); Extensions::ToCashString is this for the current language.
+    static std::string CashString(int32_t cents, bool withSymbol, Language language);
 };
