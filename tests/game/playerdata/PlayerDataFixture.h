@@ -87,7 +87,7 @@ protected:
         auto res = dir / "resources";
         std::filesystem::create_directories(res / "Jsons");
         for (const char* name : {"LevelInfo", "SkinInfo", "TaskInfo", "BoxInfo", "ShopInfo", "PropInfo",
-                                 "SoundInfo", "GuideInfo", "LotteryInfo"}) {
+                                 "SoundInfo", "GuideInfo", "LotteryInfo", "LanguageInfo"}) {
             auto it = arrays.find(name);
             std::string doc = std::string(R"({"data":)") + (it == arrays.end() ? "[]" : it->second) + "}";
             std::ofstream out(res / "Jsons" / XlsxJsonStructureLoader::FileName(name), std::ios::binary);
