@@ -242,5 +242,5 @@ TEST_F(Energy, StartingWithNoEnergyOpensTheEnergyScreenInstead)
     UserInfo::Strength = 1;
     energy().UseFrequencyToDo([&] { ran = true; });
     EXPECT_EQ(Logged("GetFrequencyUI_UIView"), 1);  // goes to the server instead
-    EXPECT_EQ(Logged("CostStrength"), 1);
+    EXPECT_EQ(Logged("WaitUI_UIView"), 1);  // the energy spend waits behind the wait view
 }
