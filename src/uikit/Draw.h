@@ -25,7 +25,8 @@ struct Affine {
 };
 
 enum class FillMethod : int { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
-enum class ShapeType : int { Rect = 0, Ellipse = 1, Star = 2, Diamond = 3, Heart = 4, Bolt = 5, None = 6 };
+enum class ShapeType : int { Rect = 0, Ellipse = 1, Star = 2, Diamond = 3, Heart = 4, Bolt = 5, None = 6, Pause = 7,
+                             Plus = 8, Cross = 9, Check = 10 };
 enum class HAlign : int { Left = 0, Center = 1, Right = 2 };
 enum class VAlign : int { Top = 0, Middle = 1, Bottom = 2 };
 

@@ -31,6 +31,14 @@ ShapeType ParseShape(const std::string& s)
         return ShapeType::Heart;
     if (s == "bolt")
         return ShapeType::Bolt;
+    if (s == "pause")
+        return ShapeType::Pause;
+    if (s == "plus")
+        return ShapeType::Plus;
+    if (s == "cross")
+        return ShapeType::Cross;
+    if (s == "check")
+        return ShapeType::Check;
     return ShapeType::None;
 }
 

@@ -283,7 +283,7 @@ private:
         Enum(a, "align", {"left", "center", "right"});
         Enum(a, "valign", {"top", "middle", "bottom"});
         Enum(a, "autoSize", {"none", "both", "height", "shrink"});
-        Enum(a, "shape", {"rect", "ellipse", "none"});
+        Enum(a, "shape", {"rect", "ellipse", "star", "diamond", "heart", "bolt", "none", "pause", "plus", "cross", "check"});
         Enum(a, "fillMethod", {"none", "horizontal", "vertical", "radial"});
         Enum(a, "layout", {"column", "row", "flow_h", "flow_v"});
         Enum(a, "selection", {"single", "multiple", "none"});
@@ -322,7 +322,7 @@ private:
         item.image.Color("color");
         item.image.Color("border", 0);
         item.image.Color("line", 0);
-        Enum(item.image, "shape", {"rect", "ellipse", "star", "diamond", "heart", "bolt", "none"});
+        Enum(item.image, "shape", {"rect", "ellipse", "star", "diamond", "heart", "bolt", "none", "pause", "plus", "cross", "check"});
         item.image.Float("radius");
         item.image.Float("lineSize");
         if (n.first_child())
