@@ -89,10 +89,12 @@ void Transition::Stop(bool setToComplete, bool processCallback)
 {
     if (!isPlaying)
         return;
-    isPlaying = false;
     if (setToComplete) {
         double endT = isReversed ? rangeStart : rangeEnd;
-        ApplyAt(endT, endT, false);
+        ApplyAt(endT, endT, false);  // no time passes: no hooks fire
+    }
+    isPlaying = false;
+    if (setToComplete) {
         for (auto& item : items)
             if (item.type == TransitionActionType::Transition && !item.fired) {
                 if (auto* c = dynamic_cast<GComponent*>(TargetOf(item)))
