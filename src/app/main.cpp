@@ -10,6 +10,8 @@
 #include "engine/Paths.h"
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
+#include "game/localisation/PlatformLanguage.h"
+#include "game/net/HttpUtils.h"
 
 int main(int argc, char** argv)
 {
@@ -29,6 +31,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (!cl->lang.empty())
+        PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
+
     const std::string dataDir = cl->dataDir.empty() ? engine::DefaultDataDir() : cl->dataDir;
     if (!engine::EnsureDir(dataDir)) {
         std::fprintf(stderr, "vossik: cannot create the data folder %s\n", dataDir.c_str());
@@ -36,6 +41,7 @@ int main(int argc, char** argv)
     }
     engine::Log::OpenFile(dataDir + "/vossik.log");
     engine::KeyValueStore store(dataDir + "/store.sqlite");
+    HttpUtils::LoadClientConfig(cl->configPath.empty() ? dataDir + "/client.conf" : cl->configPath);
 
     engine::WorldOptions wo;
     wo.headless = cl->headless;
