@@ -11,6 +11,7 @@
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "game/localisation/PlatformLanguage.h"
+#include "game/net/HttpUtils.h"
 
 int main(int argc, char** argv)
 {
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     }
     engine::Log::OpenFile(dataDir + "/vossik.log");
     engine::KeyValueStore store(dataDir + "/store.sqlite");
+    HttpUtils::LoadClientConfig(cl->configPath.empty() ? dataDir + "/client.conf" : cl->configPath);
 
     engine::WorldOptions wo;
     wo.headless = cl->headless;
