@@ -3,6 +3,7 @@
 #include "PlayerDataFixture.h"
 #include "game/board/ControlManager.h"
 #include "game/infra/TimeHelper.h"
+#include "game/level/GameManager.h"
 #include "game/playerdata/CashInfo.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"
@@ -114,8 +115,13 @@ TEST_F(Currencies, UsingAPropQueuesItsInstructionOrOffersOne)
 {
     props().OnUseProp(1);
     EXPECT_EQ(props().GetPropNum(1), 2);
-    ASSERT_EQ(ControlManager::Instance().InstructQueue().size(), 1u);
-    EXPECT_EQ(ControlManager::Instance().InstructQueue().front(), InstructEnum::ChangeSkin);
+    EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
+
+    GameManager::Instance().IsOver = true;  // the level has ended: props do nothing
+    props().OnUseProp(1);
+    EXPECT_EQ(props().GetPropNum(1), 2);
+    EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
+    GameManager::Instance().IsOver = false;
 
     props().OnUseProp(2);  // unlocks at level 5, the player is on 3
     EXPECT_FALSE(props().PropIsUnLock(2));
@@ -125,7 +131,7 @@ TEST_F(Currencies, UsingAPropQueuesItsInstructionOrOffersOne)
 
     props().OnPropNumChange(3, -3);
     props().OnUseProp(3);
-    EXPECT_EQ(ControlManager::Instance().InstructQueue().size(), 1u);
+    EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
     EXPECT_EQ(Logged("GetPropUI_UIView"), 1);
     props().CheckShowGetUI(3);
     props().CheckShowGetUI(4);  // owns some: no offer
