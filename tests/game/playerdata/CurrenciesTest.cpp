@@ -197,15 +197,18 @@ protected:
 
 TEST_F(Energy, APointFallsDueAndTheRefillStopsAtTheCap)
 {
+    LoadTables({{"LanguageInfo", R"([{"Key":"Max","English":"Full"}])"}});
     Login(4, 5, 1000, 60000);
     world->StepSeconds(0.5);
     EXPECT_EQ(energy().GetPlayerFrequency(), 4);
     EXPECT_NEAR(energy().GetLeftTime(), 500, 20);
+    EXPECT_EQ(energy().TimerText(), "00:00");
     world->StepSeconds(0.6);
     EXPECT_EQ(energy().GetPlayerFrequency(), 5);
     EXPECT_TRUE(energy().FrequencyIsFull());
     EXPECT_EQ(UserInfo::LeftRecoverStrengthMilliseconds, 0);
     EXPECT_EQ(energy().GetLeftTime(), 0);
+    EXPECT_EQ(energy().TimerText(), "Full");
     world->StepSeconds(120);
     EXPECT_EQ(energy().GetPlayerFrequency(), 5);
 }
@@ -215,6 +218,7 @@ TEST_F(Energy, EachLaterPointTakesAWholePeriod)
     Login(1, 4, 1000, 2000);
     world->StepSeconds(1.05);
     EXPECT_EQ(energy().GetPlayerFrequency(), 2);
+    EXPECT_EQ(energy().TimerText(), "00:01");  // 1.95 s left, whole seconds
     world->StepSeconds(1.8);  // 2.85 s: the second point is due at 3 s
     EXPECT_EQ(energy().GetPlayerFrequency(), 2);
     world->StepSeconds(0.2);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayerDataFixture.h"
+#include "game/level/GameManager.h"
 #include "game/playerdata/BackGroundInfo.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PigBankInfo.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        LoadTables({{"BoxInfo", kBoxes}});
+        LoadTables({{"BoxInfo", kBoxes}, {"LevelInfo", R"([{"id":4,"star":[10,20,30]}])"}});
     }
     PlayerDataManager& data() { return PlayerDataManager::Instance(); }
     StarBoxInfo& boxes() { return data().starBoxInfo(); }
@@ -50,6 +51,11 @@ TEST_F(Rewards, StarsTurnIntoBoxesAtTwentyEach)
 
     EXPECT_FALSE(boxes().OnSettlement(kThresholds, 9));  // no threshold reached
     EXPECT_EQ(boxes().StarNum(), 21);
+
+    GameManager::Instance().LevelId = 4;  // the level just won, from its record
+    GameManager::Instance().Score = 30;
+    boxes().OnSettlement();
+    EXPECT_EQ(boxes().StarNum(), 24);
 }
 
 TEST_F(Rewards, OpeningSkipsToTheHighestBoxReached)
