@@ -10,6 +10,8 @@
 #include "engine/Paths.h"
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
+#include "game/localisation/PlatformLanguage.h"
+#include "game/net/HttpUtils.h"
 #include "game/ui/Gallery.h"
 
 int main(int argc, char** argv)
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (!cl->lang.empty())
+        PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
     if (!cl->gallery.empty())
         return gallery::Run(cl->gallery);
 
@@ -40,6 +44,7 @@ int main(int argc, char** argv)
     }
     engine::Log::OpenFile(dataDir + "/vossik.log");
     engine::KeyValueStore store(dataDir + "/store.sqlite");
+    HttpUtils::LoadClientConfig(cl->configPath.empty() ? dataDir + "/client.conf" : cl->configPath);
 
     engine::WorldOptions wo;
     wo.headless = cl->headless;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/config/ConfigError.h"
+#include "game/infra/Extensions.h"
 #include "game/localisation/LanguageData.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "tests/game/config/TableFixture.h"
@@ -154,4 +155,15 @@ TEST(LanguageTable, RepeatedKeyIsAnError)
         EXPECT_NE(std::string(e.what()).find("record 3"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("\"No\""), std::string::npos) << e.what();
     }
+}
+
+TEST_F(Localisation, ToCashStringFollowsTheCurrentLanguage)
+{
+    PlatformLanguage::SetOverride("en_US");
+    EXPECT_EQ(Extensions::ToCashString(2000, false), "20");
+    EXPECT_EQ(Extensions::ToCashString(2050, false), "20.5");
+    EXPECT_EQ(Extensions::ToCashString(2005, true), "$20.05");
+    PlatformLanguage::SetOverride("ru_RU");
+    EXPECT_EQ(Extensions::ToCashString(150, true), "₽112.5");
+    EXPECT_EQ(LanguageData::ConvertCashToLanguage(2000, false), "1500");
 }
