@@ -41,6 +41,8 @@ struct ShapeStyle {
 struct ImageStyle {
     std::string picture;  // art file name (without extension), may be empty
     ShapeStyle fallback;  // drawn when the picture is missing
+    ShapeType glyph = ShapeType::None;  // a sign drawn on the stand-in (pause, plus, cross, ...)
+    engine::Color glyphColor = engine::Color::White();
     engine::Color tint = engine::Color::White();
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;

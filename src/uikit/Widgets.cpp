@@ -53,6 +53,8 @@ void ImageFromItem(const PackageItem& item, ImageStyle& s)
     s.fallback.radius = a.Float("radius", 0);
     s.fallback.line = ColorFromRgba(a.Color("line", 0));
     s.fallback.lineSize = a.Float("lineSize", 0);
+    s.glyph = ParseShape(a.Get("glyph", "none"));
+    s.glyphColor = ColorFromRgba(a.Color("glyphColor", 0xFFFFFFFF));
     s.sourceW = item.width;
     s.sourceH = item.height;
     if (a.Has("scale9")) {

@@ -1,15 +1,26 @@
 #include "game/playerdata/FreaquencyInfo.h"
 
-#include <algorithm>
-
 #include "game/infra/Dbg.h"
+#include "game/infra/TimeHelper.h"
+#include "game/localisation/LanguageData.h"
 #include "game/net/NetManager.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerDataViews.h"
 
-int32_t FreaquencyInfo::GetPlayerFrequency() const { return UserInfo::Strength; }
-int32_t FreaquencyInfo::GetPlayerFrequencyLimit() const { return UserInfo::MaxStrength; }
-bool FreaquencyInfo::FrequencyIsFull() const { return UserInfo::Strength >= UserInfo::MaxStrength; }
+#include <algorithm>
+
+int32_t FreaquencyInfo::GetPlayerFrequency() const
+{
+    return UserInfo::Strength;
+}
+int32_t FreaquencyInfo::GetPlayerFrequencyLimit() const
+{
+    return UserInfo::MaxStrength;
+}
+bool FreaquencyInfo::FrequencyIsFull() const
+{
+    return UserInfo::Strength >= UserInfo::MaxStrength;
+}
 void FreaquencyInfo::SyncGetTime()
 {
     syncTime = UserInfo::Ts();
@@ -20,6 +31,13 @@ double FreaquencyInfo::GetLeftTime() const
 {
     double elapsed = static_cast<double>(UserInfo::Ts() - syncTime);
     return std::max(0.0, UserInfo::LeftRecoverStrengthMilliseconds - elapsed);
+}
+
+std::string FreaquencyInfo::TimerText() const
+{
+    if (FrequencyIsFull())
+        return LanguageData::GetLocalization("Max");
+    return TimeHelper::TimeFormatShort(static_cast<int32_t>(GetLeftTime() / 1000.0));
 }
 
 void FreaquencyInfo::CheckAddFrequency()
@@ -51,5 +69,11 @@ void FreaquencyInfo::UseFrequencyToDo(std::function<void()> action)
     Dbg::Log("frequency not enough ");
 }
 
-int32_t FreaquencyInfo::GetFreeCount() const { return UserInfo::DailyADStrength; }
-int32_t FreaquencyInfo::FreeAddCount() const { return UserInfo::AdvStrength; }
+int32_t FreaquencyInfo::GetFreeCount() const
+{
+    return UserInfo::DailyADStrength;
+}
+int32_t FreaquencyInfo::FreeAddCount() const
+{
+    return UserInfo::AdvStrength;
+}

@@ -1,24 +1,40 @@
 #include "game/playerdata/StarBoxInfo.h"
 
-#include <algorithm>
-#include <set>
-#include <string>
-
 #include "game/config/ConfigManager.h"
 #include "game/core/GameConfig.h"
 #include "game/infra/Dbg.h"
+#include "game/level/GameManager.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 using PSC = PlayerSettingComponent;
 
-int32_t StarBoxInfo::StarNum() const { return PSC::ReadInt(PlayerSettingEnum::Stars); }
-int32_t StarBoxInfo::GetBoxId() const { return PSC::ReadInt(PlayerSettingEnum::BoxId); }
-int32_t StarBoxInfo::StarShowNum() const { return StarNum() - GetBoxId() * GameConfig::BoxOpenStar; }
-int32_t StarBoxInfo::BoxToOpen() const { return StarNum() / GameConfig::BoxOpenStar; }
-bool StarBoxInfo::CanGetBox() const { return GetBoxId() < BoxToOpen(); }
+int32_t StarBoxInfo::StarNum() const
+{
+    return PSC::ReadInt(PlayerSettingEnum::Stars);
+}
+int32_t StarBoxInfo::GetBoxId() const
+{
+    return PSC::ReadInt(PlayerSettingEnum::BoxId);
+}
+int32_t StarBoxInfo::StarShowNum() const
+{
+    return StarNum() - GetBoxId() * GameConfig::BoxOpenStar;
+}
+int32_t StarBoxInfo::BoxToOpen() const
+{
+    return StarNum() / GameConfig::BoxOpenStar;
+}
+bool StarBoxInfo::CanGetBox() const
+{
+    return GetBoxId() < BoxToOpen();
+}
 
 bool StarBoxInfo::OnSettlement(const std::vector<int32_t>& starThresholds, int32_t score)
 {
@@ -26,6 +42,17 @@ bool StarBoxInfo::OnSettlement(const std::vector<int32_t>& starThresholds, int32
         std::count_if(starThresholds.begin(), starThresholds.end(), [&](int32_t t) { return score >= t; }));
     PSC::SaveSetting(PlayerSettingEnum::Stars, StarNum() + earned);
     return CanGetBox();
+}
+
+bool StarBoxInfo::OnSettlement()
+{
+    const auto& game = GameManager::Instance();
+    const XlsxInfo::LevelInfo* level = ConfigManager::Instance().levelInfoDic().Find(game.LevelId);
+    if (!level) {
+        Dbg::LogError("level " + std::to_string(game.LevelId) + " is not in the level table; no stars counted");
+        return CanGetBox();
+    }
+    return OnSettlement(level->star, game.Score);
 }
 
 void StarBoxInfo::OnGetBox(int32_t id)

@@ -8,6 +8,7 @@
 #include "engine/Paths.h"
 #include "engine/Time.h"
 #include "engine/pack/AssetPack.h"
+#include "engine/pack/PackFormat.h"
 #include "game/infra/Dbg.h"
 #include "game/ui/UIBindingRegistry.h"
 #include "uikit/GRoot.h"
@@ -98,6 +99,7 @@ void UIManager::LoadABPackage()
             if (!in)
                 return std::nullopt;
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            packformat::Unscramble(bytes.data(), std::min(bytes.size(), packformat::kScrambleLength));
             std::string error;
             auto p = engine::AssetPack::FromMemory(std::move(bytes), pack, error);
             if (!p) {

@@ -310,7 +310,8 @@ private:
         ItemSpec item;
         item.type = ItemType::Image;
         item.line = Line(n);
-        item.image = Read(n, {"id", "name", "size", "file", "color", "shape", "radius", "border", "scale9", "line", "lineSize"});
+        item.image = Read(n, {"id", "name", "size", "file", "color", "shape", "radius", "border", "scale9", "line", "lineSize",
+                              "glyph", "glyphColor"});
         item.id = Required(item.image, "id");
         item.name = Required(item.image, "name");
         CheckId(item.image, item.id, "item id");
@@ -324,6 +325,8 @@ private:
         item.image.Color("line", 0);
         Enum(item.image, "shape", {"rect", "ellipse", "star", "diamond", "heart", "bolt", "none", "pause", "plus", "cross", "check"});
         item.image.Float("radius");
+        item.image.Color("glyphColor");
+        Enum(item.image, "glyph", {"none", "pause", "plus", "cross", "check", "star", "bolt", "heart", "diamond", "ellipse"});
         item.image.Float("lineSize");
         if (n.first_child())
             throw ParseError(file, item.line, "<image> items have no child elements");

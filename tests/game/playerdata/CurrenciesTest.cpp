@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
-
 #include "PlayerDataFixture.h"
 #include "game/board/ControlManager.h"
 #include "game/infra/TimeHelper.h"
+#include "game/level/GameManager.h"
 #include "game/playerdata/CashInfo.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
+
+#include <gtest/gtest.h>
 
 using testing_playerdata::EventCounter;
 using testing_playerdata::StoreTest;
@@ -21,7 +22,7 @@ const char* kProps = R"([
 const char* kShop = R"([{"id":7,"propId":4,"price":200}])";
 const char* kTexts = R"([{"Key":"金币不足!","English":"Not enough coins!"},{"Key":"购买成功！","English":"Bought!"},
                         {"Key":"$","English":"$"}])";
-}  // namespace
+} // namespace
 
 class Currencies : public StoreTest {
 protected:
@@ -55,7 +56,7 @@ TEST_F(Currencies, CoinsNeverGoBelowZeroAndEveryChangeIsAnnounced)
     EXPECT_EQ(store->GetInt("Coins", -1), 0);
     EXPECT_EQ(events["MoneyUpdate"], 2);
     data().coinInfo().OnGetCoins(2147483647);
-    data().coinInfo().OnGetCoins(5);  // saturates instead of wrapping negative
+    data().coinInfo().OnGetCoins(5); // saturates instead of wrapping negative
     EXPECT_EQ(data().coinInfo().CoinsNum(), 2147483647);
 }
 
@@ -84,7 +85,7 @@ TEST_F(Currencies, BuyingNeedsThePriceInCoins)
     EXPECT_EQ(props().GetPropNum(4), 4);
     EXPECT_EQ(Logged("TipUI_UIView"), 2);
 
-    props().BuyProp(99);  // not in the shop: reported, nothing changes
+    props().BuyProp(99); // not in the shop: reported, nothing changes
     EXPECT_EQ(Logged("shop item 99"), 1);
     EXPECT_EQ(props().GetPropNum(4), 4);
 }
@@ -95,15 +96,15 @@ TEST_F(Currencies, FreeClaimsRunOutAndComeBackWithTheNextDay)
     for (int i = 0; i < 7; ++i)
         props().GetFreeProp(2);
     EXPECT_EQ(props().FreeGetCount(2), 0);
-    EXPECT_EQ(props().GetPropNum(2), 8);  // 3 + 5 claims; the last two changed nothing
+    EXPECT_EQ(props().GetPropNum(2), 8); // 3 + 5 claims; the last two changed nothing
 
-    TimeHelper::Instance().StartCheckDay();  // first run: day 0 is stored, so this is a new day
+    TimeHelper::Instance().StartCheckDay(); // first run: day 0 is stored, so this is a new day
     EXPECT_EQ(props().FreeGetCount(2), 5);
     EXPECT_EQ(Logged("oncross day"), 1);
 
     props().GetFreeProp(2);
     world->StepSeconds(3);
-    EXPECT_EQ(props().FreeGetCount(2), 4);  // same day: nothing reset
+    EXPECT_EQ(props().FreeGetCount(2), 4); // same day: nothing reset
     world->clock().SetUtcNowMs(world->clock().UtcNowMs() + 36 * 3600 * 1000LL);
     world->StepSeconds(1.1);
     EXPECT_EQ(props().FreeGetCount(2), 5);
@@ -114,10 +115,15 @@ TEST_F(Currencies, UsingAPropQueuesItsInstructionOrOffersOne)
 {
     props().OnUseProp(1);
     EXPECT_EQ(props().GetPropNum(1), 2);
-    ASSERT_EQ(ControlManager::Instance().InstructQueue().size(), 1u);
-    EXPECT_EQ(ControlManager::Instance().InstructQueue().front(), InstructEnum::ChangeSkin);
+    EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
 
-    props().OnUseProp(2);  // unlocks at level 5, the player is on 3
+    GameManager::Instance().IsOver = true; // the level has ended: props do nothing
+    props().OnUseProp(1);
+    EXPECT_EQ(props().GetPropNum(1), 2);
+    EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
+    GameManager::Instance().IsOver = false;
+
+    props().OnUseProp(2); // unlocks at level 5, the player is on 3
     EXPECT_FALSE(props().PropIsUnLock(2));
     EXPECT_EQ(props().GetPropNum(2), 3);
     UserInfo::CurLevel = 5;
@@ -125,10 +131,10 @@ TEST_F(Currencies, UsingAPropQueuesItsInstructionOrOffersOne)
 
     props().OnPropNumChange(3, -3);
     props().OnUseProp(3);
-    EXPECT_EQ(ControlManager::Instance().InstructQueue().size(), 1u);
+    EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
     EXPECT_EQ(Logged("GetPropUI_UIView"), 1);
     props().CheckShowGetUI(3);
-    props().CheckShowGetUI(4);  // owns some: no offer
+    props().CheckShowGetUI(4); // owns some: no offer
     EXPECT_EQ(Logged("GetPropUI_UIView"), 2);
 }
 
@@ -149,7 +155,7 @@ TEST_F(Currencies, CashThresholdAndTheNextReward)
     EXPECT_EQ(cash.NextAwardId(), 8);
     EXPECT_FALSE(cash.CanGetReward(7));
     EXPECT_EQ(cash.MissionAward(7), "0");
-    EXPECT_EQ(cash.MissionAward(8), "1.05");  // Amount × Multiple
+    EXPECT_EQ(cash.MissionAward(8), "1.05"); // Amount × Multiple
 }
 
 TEST_F(Currencies, LevelPlayerTypeAndTheRatingPromptShownOnce)
@@ -191,15 +197,18 @@ protected:
 
 TEST_F(Energy, APointFallsDueAndTheRefillStopsAtTheCap)
 {
+    LoadTables({{"LanguageInfo", R"([{"Key":"Max","English":"Full"}])"}});
     Login(4, 5, 1000, 60000);
     world->StepSeconds(0.5);
     EXPECT_EQ(energy().GetPlayerFrequency(), 4);
     EXPECT_NEAR(energy().GetLeftTime(), 500, 20);
+    EXPECT_EQ(energy().TimerText(), "00:00");
     world->StepSeconds(0.6);
     EXPECT_EQ(energy().GetPlayerFrequency(), 5);
     EXPECT_TRUE(energy().FrequencyIsFull());
     EXPECT_EQ(UserInfo::LeftRecoverStrengthMilliseconds, 0);
     EXPECT_EQ(energy().GetLeftTime(), 0);
+    EXPECT_EQ(energy().TimerText(), "Full");
     world->StepSeconds(120);
     EXPECT_EQ(energy().GetPlayerFrequency(), 5);
 }
@@ -209,7 +218,8 @@ TEST_F(Energy, EachLaterPointTakesAWholePeriod)
     Login(1, 4, 1000, 2000);
     world->StepSeconds(1.05);
     EXPECT_EQ(energy().GetPlayerFrequency(), 2);
-    world->StepSeconds(1.8);  // 2.85 s: the second point is due at 3 s
+    EXPECT_EQ(energy().TimerText(), "00:01"); // 1.95 s left, whole seconds
+    world->StepSeconds(1.8);                  // 2.85 s: the second point is due at 3 s
     EXPECT_EQ(energy().GetPlayerFrequency(), 2);
     world->StepSeconds(0.2);
     EXPECT_EQ(energy().GetPlayerFrequency(), 3);
@@ -241,6 +251,6 @@ TEST_F(Energy, StartingWithNoEnergyOpensTheEnergyScreenInstead)
 
     UserInfo::Strength = 1;
     energy().UseFrequencyToDo([&] { ran = true; });
-    EXPECT_EQ(Logged("GetFrequencyUI_UIView"), 1);  // goes to the server instead
-    EXPECT_EQ(Logged("WaitUI_UIView"), 1);  // the energy spend waits behind the wait view
+    EXPECT_EQ(Logged("GetFrequencyUI_UIView"), 1); // goes to the server instead
+    EXPECT_EQ(Logged("WaitUI_UIView"), 1);         // the energy spend waits behind the wait view
 }
