@@ -9,13 +9,21 @@ namespace engine {
 
 namespace {
 World* current = nullptr;
+// Live worlds in creation order: the newest is current, and a world destroyed out of order
+// never leaves a dangling current behind.
+std::vector<World*>& LiveWorlds()
+{
+    static std::vector<World*> worlds;
+    return worlds;
+}
 }
 
 World::World(WorldOptions o) : options(o)
 {
     if (options.seeded)
         worldRandom.Seed(options.seed);
-    previous = current;
+    worldClock.SetFollowsWallClock(!options.headless);
+    LiveWorlds().push_back(this);
     current = this;
 }
 
@@ -28,8 +36,8 @@ World::~World()
     for (auto& s : routines)
         DestroyRoutine(*s);
     routines.clear();
-    if (current == this)
-        current = previous;
+    std::erase(LiveWorlds(), this);
+    current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 World& World::Current()
@@ -269,7 +277,7 @@ void World::ResumeRoutines()
     const int64_t frame = worldClock.FrameCount();
     constexpr double eps = 1e-7;
     for (auto& s : snapshot) {
-        if (s->Done())
+        if (s->Done() || s->suspendedInFrame == frame)
             continue;
         bool ready = false;
         switch (s->wait) {
