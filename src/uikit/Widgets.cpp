@@ -176,8 +176,7 @@ void GGraph::SyncNative() const
     // The engine object stands in the root's design space, y down, at this graph's origin.
     engine::Vec2 p = LocalToRoot({0, 0});
     auto& t = obj->transform();
-    t.localPosition.x = p.x;
-    t.localPosition.y = p.y;
+    t.localPosition = {p.x + nativeOffset.x, p.y + nativeOffset.y, nativeOffset.z};
 }
 
 void GGraph::SetupBeforeAdd(const ObjectSpec& spec)

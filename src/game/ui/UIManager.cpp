@@ -10,6 +10,8 @@
 #include "engine/pack/AssetPack.h"
 #include "engine/pack/PackFormat.h"
 #include "game/infra/Dbg.h"
+#include "game/infra/SoundController.h"
+#include "game/playerdata/PlayerSettingComponent.h"
 #include "game/ui/UIBindingRegistry.h"
 #include "uikit/GRoot.h"
 #include "uikit/Relations.h"
@@ -34,6 +36,12 @@ void UIManager::InitManagerCom()
     auto& root = uikit::GRoot::Instance();
     root.SetContentScaleFactor(designWidth, designHeight);
     uikit::GRoot::defaultFont = "FONT";
+    // The toolkit's click sound is the game's click effect.
+    uikit::GRoot::buttonSound = "Click";
+    uikit::GRoot::soundPlayer = [](const std::string& name, float) {
+        if (name == "Click")
+            SoundController::Instance().PlaySound(SoundType::Click);
+    };
     SetCommonSoundSwitch();
     LoadAllPackages();
     BindAllPackages();
@@ -260,7 +268,8 @@ void UIManager::StopUIRoutine(const engine::RoutineHandle& routine)
 
 void UIManager::SetCommonSoundSwitch()
 {
-    SetCommonSoundSwitch(SoundSwitchSource ? SoundSwitchSource() : true);
+    SetCommonSoundSwitch(SoundSwitchSource ? SoundSwitchSource()
+                                           : PlayerSettingComponent::ReadBool(PlayerSettingEnum::SoundSwitch));
 }
 
 void UIManager::SetCommonSoundSwitch(bool on)
