@@ -45,16 +45,25 @@ void Hill(Bg& b, float baseY, std::vector<Wave> waves, const Paint& paint, float
     float maxAmp = 0;
     for (const Wave& wv : waves) maxAmp += std::fabs(wv.amp);
     Rect bounds{0, baseY - maxAmp - soft, static_cast<float>(b.w), static_cast<float>(b.h)};
+    // The horizon and its slope per column, once, instead of per pixel.
+    std::vector<float> height(b.w), norm(b.w);
+    for (int x = 0; x < b.w; ++x) {
+        float fx = x + 0.5f, hy = baseY, slope = 0;
+        for (const Wave& wv : waves) {
+            hy += wv.amp * std::sin(fx * wv.freq + wv.phase);
+            slope += wv.amp * wv.freq * std::cos(fx * wv.freq + wv.phase);
+        }
+        height[x] = hy;
+        norm[x] = 1.0f / std::sqrt(1 + slope * slope);
+    }
+    int w = b.w;
+    // The local distance is not a bound across columns, so no run skipping.
     Fill(b.img,
-         [=](float x, float y) {
-             float hy = baseY, slope = 0;
-             for (const Wave& wv : waves) {
-                 hy += wv.amp * std::sin(x * wv.freq + wv.phase);
-                 slope += wv.amp * wv.freq * std::cos(x * wv.freq + wv.phase);
-             }
-             return (hy - y) / std::sqrt(1 + slope * slope);
+         [&, w](float x, float y) {
+             int col = std::clamp(static_cast<int>(x), 0, w - 1);
+             return (height[col] - y) * norm[col];
          },
-         paint, soft, 1.0f, &bounds);
+         paint, soft, 1.0f, &bounds, false);
 }
 
 std::vector<Wave> RandomWaves(Rng& rng, float amp, int width)
@@ -213,7 +222,7 @@ void Render(Bg& b)
                     float k = std::fabs(std::remainder(ang * 16 / (2 * Pi), 1.0f));
                     return (k - 0.25f) * std::hypot(x - cx, y - cy) * 2 * Pi / 16;
                 },
-                Radial(cx, cy, H * 0.8f, ray.WithAlpha(0.45f), ray.WithAlpha(0.0f)));
+                Radial(cx, cy, H * 0.8f, ray.WithAlpha(0.45f), ray.WithAlpha(0.0f)), 1.0f, 1.0f, nullptr, false);
             Fill(b.img, Circle(cx, cy, W * 0.3f), Solid(Lighten(ray, 0.4f)), W * 0.5f, 0.35f);
             for (int i = 0; i < 5; ++i) Cloud(b, b.rng.Uniform(0, W), H * b.rng.Uniform(0.72f, 0.95f), W * b.rng.Uniform(0.14f, 0.22f), 1);
         }
@@ -265,7 +274,7 @@ void AddBackgroundJobs(const Recipes& r, std::vector<Job>& jobs)
             std::string name = e.at("name");
             if (e.contains("preview")) {
                 Picture pre;
-                pre.pack = "menu";
+                pre.packs = {"menu"};
                 pre.name = e.at("preview");
                 pre.group = "previews";
                 pre.note = "preview of background " + name + " (" + e.at("style").get<std::string>() + ")";
@@ -275,7 +284,7 @@ void AddBackgroundJobs(const Recipes& r, std::vector<Job>& jobs)
                 sink.Add(std::move(pre));
             }
             Picture pic;
-            pic.pack = e.value("pack", std::string("gameback"));
+            pic.packs = {e.value("pack", std::string("gameback"))};
             pic.name = name;
             pic.group = "backgrounds";
             pic.note = e.value("note", e.at("style").get<std::string>() + " background");

@@ -22,7 +22,7 @@ struct Slice {
 };
 
 struct Picture {
-    std::string pack;  // "gamestage", "menu", "gameback", "launch" or "resources/<folder>"
+    std::vector<std::string> packs;  // "gamestage", "menu", "gameback", "launch" or "resources/<folder>"
     std::string name;  // item name the game looks up, without extension
     std::string group; // catalogue section
     std::string note;  // what it is for

@@ -90,7 +90,7 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 9) != Z_OK)
+    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 7) != Z_OK)
         throw std::runtime_error("zlib failed to compress picture data");
     out.resize(size);
     return out;
@@ -121,31 +121,38 @@ std::vector<uint8_t> Quantize(const std::vector<uint8_t>& rgba, std::vector<uint
     palette.clear();
     std::vector<uint8_t> indices(n);
 
-    // Exact colours (every clear pixel counts as one colour), sorted, with their counts.
-    std::vector<uint32_t> keys(n);
+    // Exact colours (every clear pixel counts as one colour) with their counts: a radix sort of
+    // (colour, pixel) pairs gives both the colour list and each pixel's colour.
+    std::vector<uint64_t> pairs(n), tmp(n);
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* p = &rgba[i * 4];
-        keys[i] = p[3] == 0 ? 0u : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+        uint64_t key = p[3] == 0 ? 0u : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+        pairs[i] = key << 32 | i;
     }
-    std::vector<uint32_t> sorted = keys;
-    std::sort(sorted.begin(), sorted.end());
+    for (int shift = 32; shift < 64; shift += 8) {
+        size_t counts[257] = {0};
+        for (uint64_t v : pairs) ++counts[((v >> shift) & 255) + 1];
+        for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
+        for (uint64_t v : pairs) tmp[counts[(v >> shift) & 255]++] = v;
+        pairs.swap(tmp);
+    }
     struct Colour {
         uint32_t key;
         float v[4];
         double count;
     };
     std::vector<Colour> colours;
+    std::vector<uint32_t> pixelColour(n);
     for (size_t i = 0; i < n;) {
         size_t j = i;
-        while (j < n && sorted[j] == sorted[i]) ++j;
-        uint32_t k = sorted[i];
+        uint32_t k = static_cast<uint32_t>(pairs[i] >> 32);
+        while (j < n && static_cast<uint32_t>(pairs[j] >> 32) == k) {
+            pixelColour[pairs[j] & 0xffffffffu] = static_cast<uint32_t>(colours.size());
+            ++j;
+        }
         colours.push_back({k, {float(k >> 24), float((k >> 16) & 255), float((k >> 8) & 255), float(k & 255)}, double(j - i)});
         i = j;
     }
-    auto indexOf = [&](uint32_t key) {
-        return static_cast<size_t>(std::lower_bound(colours.begin(), colours.end(), key,
-                                                    [](const Colour& c, uint32_t k) { return c.key < k; }) - colours.begin());
-    };
     std::vector<uint16_t> colourBox(colours.size(), 0);
     bool hasClear = !colours.empty() && colours.front().key == 0;
     size_t first = hasClear ? 1 : 0;
@@ -223,7 +230,7 @@ std::vector<uint8_t> Quantize(const std::vector<uint8_t>& rgba, std::vector<uint
         colours.swap(c2);
         colourBox.swap(b2);
     }
-    for (size_t i = 0; i < n; ++i) indices[i] = static_cast<uint8_t>(colourBox[indexOf(keys[i])]);
+    for (size_t i = 0; i < n; ++i) indices[i] = static_cast<uint8_t>(colourBox[pixelColour[i]]);
     return indices;
 }
 

@@ -57,10 +57,10 @@ std::vector<uint8_t> Image::ToRgba8() const
         const Pixel& p = px[i];
         float a = Clamp01(p.a);
         float inv = a > 1e-6f ? 1.0f / a : 0.0f;
-        out[i * 4 + 0] = static_cast<uint8_t>(std::lround(Clamp01(p.r * inv) * 255));
-        out[i * 4 + 1] = static_cast<uint8_t>(std::lround(Clamp01(p.g * inv) * 255));
-        out[i * 4 + 2] = static_cast<uint8_t>(std::lround(Clamp01(p.b * inv) * 255));
-        out[i * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255));
+        out[i * 4 + 0] = static_cast<uint8_t>(Clamp01(p.r * inv) * 255 + 0.5f);
+        out[i * 4 + 1] = static_cast<uint8_t>(Clamp01(p.g * inv) * 255 + 0.5f);
+        out[i * 4 + 2] = static_cast<uint8_t>(Clamp01(p.b * inv) * 255 + 0.5f);
+        out[i * 4 + 3] = static_cast<uint8_t>(a * 255 + 0.5f);
     }
     return out;
 }
@@ -202,7 +202,7 @@ Paint Radial(float cx, float cy, float radius, Color inner, Color outer)
     return [=](float x, float y) { return Mix(inner, outer, Clamp01(std::hypot(x - cx, y - cy) / radius)); };
 }
 
-void Fill(Image& img, const Sdf& sdf, const Paint& paint, float soft, float opacity, const Rect* bounds)
+void Fill(Image& img, const Sdf& sdf, const Paint& paint, float soft, float opacity, const Rect* bounds, bool exact)
 {
     int x0 = 0, y0 = 0, x1 = img.Width(), y1 = img.Height();
     if (bounds) {
@@ -211,10 +211,25 @@ void Fill(Image& img, const Sdf& sdf, const Paint& paint, float soft, float opac
         x1 = std::min(img.Width(), static_cast<int>(std::ceil(bounds->x1)) + 1);
         y1 = std::min(img.Height(), static_cast<int>(std::ceil(bounds->y1)) + 1);
     }
+    float edge = std::max(soft, 1.0f) * 0.5f + 1.0f;
     for (int y = y0; y < y1; ++y) {
+        int solidUntil = -1;  // pixels before this one are known to be fully inside
         for (int x = x0; x < x1; ++x) {
             float fx = x + 0.5f, fy = y + 0.5f;
-            float cov = Coverage(sdf(fx, fy), soft) * opacity;
+            float cov;
+            if (x < solidUntil) {
+                cov = opacity;
+            } else {
+                float d = sdf(fx, fy);
+                // A distance bound lets whole runs skip the shape test: far outside, nothing
+                // to draw; deep inside, full coverage.
+                if (exact && d > edge) {
+                    x += static_cast<int>(d - edge);
+                    continue;
+                }
+                if (exact && d < -edge) solidUntil = x + static_cast<int>(-d - edge) + 1;
+                cov = Coverage(d, soft) * opacity;
+            }
             if (cov <= 0.0f) continue;
             Color c = paint(fx, fy);
             float a = c.a * cov;

@@ -72,8 +72,10 @@ Paint Radial(float cx, float cy, float radius, Color inner, Color outer);
 
 // Composite `paint` over the image where `sdf` < 0. `soft` is the width of the edge ramp in pixels
 // (1 = crisp antialiasing, larger = blurred edge for shadows and glows). Only `bounds` is visited.
+// `exact` says the shape function never overstates the distance to its edge, which lets runs
+// of pixels far outside or deep inside skip the test; pass false for looser field functions.
 void Fill(Image& img, const Sdf& sdf, const Paint& paint, float soft = 1.0f, float opacity = 1.0f,
-          const Rect* bounds = nullptr);
+          const Rect* bounds = nullptr, bool exact = true);
 // The ring |sdf| < width / 2.
 void Stroke(Image& img, const Sdf& sdf, float width, const Paint& paint, float opacity = 1.0f);
 void Clear(Image& img, Color c);

@@ -13,22 +13,27 @@ Sink::Sink(std::string stagingDir, std::string resourceDir, bool keepThumbs)
 
 void Sink::Add(Picture pic)
 {
+    // Encoded once, written to every pack that carries it.
     std::vector<uint8_t> png = EncodePng(pic.image, pic.mode);
-    std::string path;
-    const std::string prefix = "resources/";
-    if (pic.pack.rfind(prefix, 0) == 0) path = resources + "/" + pic.pack.substr(prefix.size()) + "/" + pic.name + ".png";
-    else path = staging + "/" + pic.pack + "/" + pic.name + ".png";
-    WriteFile(path, png);
-    Entry e{pic.pack, pic.name, pic.group, pic.note, path, pic.image.Width(), pic.image.Height(), png.size(), pic.slice, {}};
+    Image thumb;
     if (thumbs) {
-        float k = std::min(1.0f, 240.0f / std::max(e.width, e.height));
-        e.thumb = k < 1 ? Resize(pic.image, std::max(1, int(e.width * k)), std::max(1, int(e.height * k))) : pic.image;
+        float k = std::min(1.0f, 240.0f / std::max(pic.image.Width(), pic.image.Height()));
+        thumb = k < 1 ? Resize(pic.image, std::max(1, int(pic.image.Width() * k)), std::max(1, int(pic.image.Height() * k)))
+                      : pic.image;
     }
-    std::lock_guard lock(mutex);
-    for (const auto& [order, other] : entries)
-        if (other.pack == e.pack && other.name == e.name)
-            throw std::runtime_error("two pictures named \"" + e.name + "\" in pack " + e.pack);
-    entries.emplace_back(counter++, std::move(e));
+    for (const std::string& pack : pic.packs) {
+        std::string path;
+        const std::string prefix = "resources/";
+        if (pack.rfind(prefix, 0) == 0) path = resources + "/" + pack.substr(prefix.size()) + "/" + pic.name + ".png";
+        else path = staging + "/" + pack + "/" + pic.name + ".png";
+        WriteFile(path, png);
+        Entry e{pack, pic.name, pic.group, pic.note, path, pic.image.Width(), pic.image.Height(), png.size(), pic.slice, thumb};
+        std::lock_guard lock(mutex);
+        for (const auto& [order, other] : entries)
+            if (other.pack == e.pack && other.name == e.name)
+                throw std::runtime_error("two pictures named \"" + e.name + "\" in pack " + e.pack);
+        entries.emplace_back(counter++, std::move(e));
+    }
 }
 
 std::vector<Sink::Entry> Sink::Entries() const

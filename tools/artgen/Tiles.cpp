@@ -62,7 +62,7 @@ void AddTileJobs(const Recipes& r, std::vector<Job>& jobs)
             float scale = skin.value("emojiScale", 1.0f);
             jobs.push_back([=](GlyphSource& glyphs, Sink& sink) {
                 Picture pic;
-                pic.pack = "gamestage";
+                pic.packs = {"gamestage"};
                 pic.name = name + std::to_string(value);
                 pic.group = "tiles";
                 pic.note = "tile of skin " + name + ", value " + std::to_string(value);

@@ -241,7 +241,8 @@ Image MakeRays(const Recipes& r, const nlohmann::json& e, int w, int h)
         [&](float x, float y) {
             float d = std::hypot(x - cx, y - cy) / rad;
             return c.WithAlpha(std::max(0.0f, 1 - d) * std::max(0.0f, 1 - d));
-        });
+        },
+        1.0f, 1.0f, nullptr, false);
     Fill(img, Circle(cx, cy, rad * 0.45f), Radial(cx, cy, rad * 0.45f, c.WithAlpha(0.8f), c.WithAlpha(0)), 1);
     return img;
 }
@@ -435,7 +436,7 @@ Image MakeGuide(GlyphSource& glyphs, const Recipes& r, const nlohmann::json& e, 
     // A little board: two matching tiles and the path that links them (straight, one or two
     // corners), or a bomb / hammer demonstration.
     Image img = MakeCard(r, {{"colors", "cream"}, {"radius", 30.0f}}, w, h);
-    int cell = static_cast<int>(h / 3.2f);
+    int cell = static_cast<int>(std::min((w - 44) / 4.0f, (h - 44) / 3.0f));
     std::vector<std::pair<int, int>> path;
     for (const auto& p : e.at("path")) path.emplace_back(p.at(0).get<int>(), p.at(1).get<int>());
     float ox = (w - cell * 4) / 2.0f, oy = (h - cell * 3) / 2.0f;
@@ -509,17 +510,15 @@ void AddUiJobs(const Recipes& r, std::vector<Job>& jobs)
                     const auto& s = e.at("slice");
                     slice = Slice{s.at(0), s.at(1), s.at(2), s.at(3)};
                 }
-                for (const std::string& pack : packs) {
-                    Picture pic;
-                    pic.pack = pack;
-                    pic.name = name;
-                    pic.group = group;
-                    pic.note = e.value("note", std::string());
-                    pic.image = img;
-                    pic.mode = e.value("indexed", true) ? PngMode::Indexed : PngMode::Truecolor;
-                    pic.slice = slice;
-                    sink.Add(std::move(pic));
-                }
+                Picture pic;
+                pic.packs = packs;
+                pic.name = name;
+                pic.group = group;
+                pic.note = e.value("note", std::string());
+                pic.image = std::move(img);
+                pic.mode = e.value("indexed", true) ? PngMode::Indexed : PngMode::Truecolor;
+                pic.slice = slice;
+                sink.Add(std::move(pic));
             });
         }
     }
