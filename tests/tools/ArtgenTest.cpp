@@ -26,6 +26,7 @@ nlohmann::json ReadJson(const std::string& path)
 }
 
 struct Row {
+    std::string file;
     int width, height;
 };
 
@@ -36,13 +37,13 @@ std::map<std::string, Row> Catalogue()
     std::map<std::string, Row> rows;
     std::string line;
     bool inside = false;
-    std::regex row(R"(^\| ([^|]+) \| ([^|]+) \| (\d+) × (\d+) \|)");
+    std::regex row(R"(^\| ([^|]+) \| ([^|]+) \| ([^|]+) \| (\d+) × (\d+) \|)");
     while (std::getline(in, line)) {
         if (line.find("<!-- catalogue -->") != std::string::npos) inside = true;
         if (line.find("<!-- /catalogue -->") != std::string::npos) inside = false;
         std::smatch m;
         if (inside && std::regex_search(line, m, row))
-            rows[m[2].str() + "/" + m[1].str()] = {std::stoi(m[3]), std::stoi(m[4])};
+            rows[m[2].str() + "/" + m[1].str()] = {m[3].str(), std::stoi(m[4]), std::stoi(m[5])};
     }
     return rows;
 }
@@ -83,6 +84,7 @@ TEST(ArtgenTest, CatalogueListsExactlyThePicturesMadeAndEachDecodesAtItsSize)
         Decoded d = Decode(e.at("path"));
         ASSERT_GT(d.width, 0) << "cannot decode " << e.at("path");
         if (it != catalogue.end()) {
+            EXPECT_EQ(e.at("file").get<std::string>(), it->second.file) << key;
             EXPECT_EQ(d.width, it->second.width) << key;
             EXPECT_EQ(d.height, it->second.height) << key;
         }
@@ -102,8 +104,30 @@ TEST(ArtgenTest, NamesTheGameLooksUpAreMade)
         wanted.push_back("gameback/背景" + std::to_string(i));
         wanted.push_back("menu/主题" + std::to_string(i));
     }
-    for (int p = 1; p <= 4; ++p) wanted.push_back("menu/道具" + std::to_string(p));
+    // Icons the tables name: props and help pages.
+    for (int p = 1; p <= 4; ++p) wanted.push_back("menu/prop" + std::to_string(p));
+    for (int g = 1; g <= 7; ++g) wanted.push_back("menu/guide" + std::to_string(g));
     for (const auto& w : wanted) EXPECT_TRUE(made.count(w)) << w;
+}
+
+TEST(ArtgenTest, EveryPictureTheTablesNameIsMade)
+{
+    std::string dir = VOSSIK_TABLES_DIR;
+    std::ifstream probe(dir + "/SkinInfo.json");
+    if (!probe) GTEST_SKIP() << "no tables in this tree";
+    std::set<std::string> made;
+    for (const auto& e : ReadJson(VOSSIK_ART_MANIFEST)) made.insert(e.at("pack").get<std::string>() + "/" + e.at("name").get<std::string>());
+    for (const char* table : {"PropInfo", "GuideInfo"})
+        for (const auto& rec : ReadJson(dir + "/" + table + ".json").at("data"))
+            EXPECT_TRUE(made.count("menu/" + rec.at("icon").get<std::string>())) << table << " icon " << rec.at("icon");
+    // Every skin covers every picture value a level uses.
+    size_t values = 0;
+    for (const auto& level : ReadJson(dir + "/LevelInfo.json").at("data"))
+        values = std::max(values, level.value("typeNum", nlohmann::json::array()).size());
+    for (const auto& skin : ReadJson(dir + "/SkinInfo.json").at("data"))
+        for (size_t v = 1; v <= values; ++v)
+            EXPECT_TRUE(made.count("gamestage/" + skin.at("name").get<std::string>() + std::to_string(v)))
+                << "skin " << skin.at("name") << " value " << v;
 }
 
 TEST(ArtgenTest, EverySkinHasAtLeastThirtyDistinctTiles)

@@ -102,6 +102,19 @@ TEST(SoundgenTest, EveryEffectHasItsLengthAndIsNeitherSilentNorClipped)
     EXPECT_EQ(*ids.rbegin(), 12);
 }
 
+TEST(SoundgenTest, EveryClipTheSoundTableNamesIsMade)
+{
+    std::ifstream table(std::string(VOSSIK_TABLES_DIR) + "/SoundInfo.json");
+    if (!table) GTEST_SKIP() << "no tables in this tree";
+    nlohmann::json records = nlohmann::json::parse(table).at("data");
+    EXPECT_EQ(records.size(), 12u);
+    for (const auto& rec : records) {
+        std::string base = std::string(VOSSIK_SOUNDS_DIR) + "/" + rec.at("filePath").get<std::string>();
+        bool found = !ReadWav(base + ".wav").samples.empty() || !ReadOgg(base + ".ogg").samples.empty();
+        EXPECT_TRUE(found) << "sound " << rec.at("id") << " names " << rec.at("filePath");
+    }
+}
+
 TEST(SoundgenTest, MusicLoopIsLongAndSeamless)
 {
     nlohmann::json m = Recipes().at("music");

@@ -276,20 +276,34 @@ void AddBackgroundJobs(const Recipes& r, std::vector<Job>& jobs)
                 Picture pre;
                 pre.packs = {"menu"};
                 pre.name = e.at("preview");
+                pre.file = "ui/" + e.at("previewFile").get<std::string>();
                 pre.group = "previews";
                 pre.note = "preview of background " + name + " (" + e.at("style").get<std::string>() + ")";
-                pre.image = Resize(img, pw, ph);
+                // Centre crop to the preview's shape, then scale: previews are less tall than screens.
+                int cropH = std::min(h, static_cast<int>(std::lround(static_cast<double>(w) * ph / pw)));
+                Image crop(w, cropH);
+                Draw(crop, img, 0, -static_cast<float>((h - cropH) / 2));
+                pre.image = Resize(crop, pw, ph);
                 ClipTo(pre.image, RoundBox({0, 0, static_cast<float>(pw), static_cast<float>(ph)}, pw * 0.09f));
                 pre.mode = PngMode::Indexed;
                 sink.Add(std::move(pre));
             }
             Picture pic;
-            pic.packs = {e.value("pack", std::string("gameback"))};
+            pic.packs = e.value("packs", std::vector<std::string>{"gameback"});
+            if (e.contains("file")) pic.file = e.at("file");
             pic.name = name;
             pic.group = "backgrounds";
             pic.note = e.value("note", e.at("style").get<std::string>() + " background");
-            pic.image = std::move(img);
             pic.mode = PngMode::Indexed;
+            // Further copies under other file names (the start-up package shows the menu background too).
+            for (const auto& c : e.value("copies", nlohmann::json::array())) {
+                Picture copy = pic;
+                copy.image = img;
+                copy.packs = {c.at("pack").get<std::string>()};
+                copy.file = c.at("file");
+                sink.Add(std::move(copy));
+            }
+            pic.image = std::move(img);
             sink.Add(std::move(pic));
         });
     }

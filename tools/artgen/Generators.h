@@ -23,7 +23,8 @@ struct Slice {
 
 struct Picture {
     std::vector<std::string> packs;  // "gamestage", "menu", "gameback", "launch" or "resources/<folder>"
-    std::string name;  // item name the game looks up, without extension
+    std::string name;  // item name the game looks up
+    std::string file;  // file stem below the pack folder, e.g. "ui/star" (default: the name)
     std::string group; // catalogue section
     std::string note;  // what it is for
     Image image;
@@ -36,12 +37,14 @@ struct Picture {
 class Sink {
 public:
     struct Entry {
-        std::string pack, name, group, note, path;
+        std::string pack, name, group, note, file, path;  // file: relative to the pack folder, with .png
         int width = 0, height = 0;
         size_t bytes = 0;
         std::optional<Slice> slice;
         Image thumb;
     };
+    // Packs map to folders: "launch" is the start-up package's folder resources/UIPackage,
+    // "resources/<folder>" a folder of the built-in store, any other name staging/<pack>.
     Sink(std::string stagingDir, std::string resourceDir, bool keepThumbs);
     void Add(Picture pic);
     std::vector<Entry> Entries() const;  // sorted by group, pack, then recipe order

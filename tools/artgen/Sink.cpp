@@ -21,13 +21,16 @@ void Sink::Add(Picture pic)
         thumb = k < 1 ? Resize(pic.image, std::max(1, int(pic.image.Width() * k)), std::max(1, int(pic.image.Height() * k)))
                       : pic.image;
     }
+    std::string file = (pic.file.empty() ? pic.name : pic.file) + ".png";
     for (const std::string& pack : pic.packs) {
-        std::string path;
+        std::string folder;
         const std::string prefix = "resources/";
-        if (pack.rfind(prefix, 0) == 0) path = resources + "/" + pack.substr(prefix.size()) + "/" + pic.name + ".png";
-        else path = staging + "/" + pack + "/" + pic.name + ".png";
+        if (pack == "launch") folder = resources + "/UIPackage";
+        else if (pack.rfind(prefix, 0) == 0) folder = resources + "/" + pack.substr(prefix.size());
+        else folder = staging + "/" + pack;
+        std::string path = folder + "/" + file;
         WriteFile(path, png);
-        Entry e{pack, pic.name, pic.group, pic.note, path, pic.image.Width(), pic.image.Height(), png.size(), pic.slice, thumb};
+        Entry e{pack, pic.name, pic.group, pic.note, file, path, pic.image.Width(), pic.image.Height(), png.size(), pic.slice, thumb};
         std::lock_guard lock(mutex);
         for (const auto& [order, other] : entries)
             if (other.pack == e.pack && other.name == e.name)

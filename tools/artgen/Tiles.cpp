@@ -64,6 +64,7 @@ void AddTileJobs(const Recipes& r, std::vector<Job>& jobs)
                 Picture pic;
                 pic.packs = {"gamestage"};
                 pic.name = name + std::to_string(value);
+                pic.file = "tiles/" + pic.name;
                 pic.group = "tiles";
                 pic.note = "tile of skin " + name + ", value " + std::to_string(value);
                 pic.image = RenderTile(glyphs, cp, size, face, scale);

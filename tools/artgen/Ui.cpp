@@ -433,38 +433,81 @@ Image MakeEmojiIcon(GlyphSource& glyphs, const Recipes& r, const nlohmann::json&
 
 Image MakeGuide(GlyphSource& glyphs, const Recipes& r, const nlohmann::json& e, int w, int h)
 {
-    // A little board: two matching tiles and the path that links them (straight, one or two
-    // corners), or a bomb / hammer demonstration.
+    // A little board for the help pages: the pair and the path that links it, blocking tiles,
+    // optionally the board's edge (the path may run outside it), arrows for a shift, a badge.
     Image img = MakeCard(r, {{"colors", "cream"}, {"radius", 30.0f}}, w, h);
-    int cell = static_cast<int>(std::min((w - 44) / 4.0f, (h - 44) / 3.0f));
-    std::vector<std::pair<int, int>> path;
-    for (const auto& p : e.at("path")) path.emplace_back(p.at(0).get<int>(), p.at(1).get<int>());
-    float ox = (w - cell * 4) / 2.0f, oy = (h - cell * 3) / 2.0f;
-    auto centre = [&](std::pair<int, int> c) { return std::make_pair(ox + (c.first + 0.5f) * cell, oy + (c.second + 0.5f) * cell); };
-    Color lineCol = Hex("#ffb02e");
-    for (size_t i = 1; i < path.size(); ++i) {
-        auto [ax, ay] = centre(path[i - 1]);
-        auto [bx, by] = centre(path[i]);
-        Fill(img, Capsule(ax, ay, bx, by, 9), Solid(lineCol), 6, 0.7f);
-        Fill(img, Capsule(ax, ay, bx, by, 4), Solid({1, 0.97f, 0.8f, 1}));
+    int cols = e.at("grid").at(0), rows = e.at("grid").at(1);
+    float cell = std::min((w - 40.0f) / cols, (h - 44.0f) / rows);
+    float ox = (w - cell * cols) / 2.0f, oy = (h - 6 - cell * rows) / 2.0f;
+    auto centre = [&](const nlohmann::json& c) {
+        return std::make_pair(ox + (c.at(0).get<int>() + 0.5f) * cell, oy + (c.at(1).get<int>() + 0.5f) * cell);
+    };
+    if (e.contains("board")) {  // the board's own cells; the rest is the empty ring around it
+        const auto& bd = e.at("board");
+        Rect plate{ox + bd.at(0).get<int>() * cell - 4, oy + bd.at(1).get<int>() * cell - 4,
+                   ox + (bd.at(2).get<int>() + 1) * cell + 4, oy + (bd.at(3).get<int>() + 1) * cell + 4};
+        Fill(img, RoundBox(plate, 16), Solid(Hex("#f3ddb8")));
+        Stroke(img, RoundBox(plate, 16), 3, Solid(Hex("#d9b27a")));
     }
-    uint32_t cp = ParseCodePoint(e.at("emoji"));
-    for (auto end : {path.front(), path.back()}) {
-        auto [cx, cy] = centre(end);
-        Fill(img, RoundBox({cx - cell * 0.45f, cy - cell * 0.45f, cx + cell * 0.45f, cy + cell * 0.45f}, cell * 0.18f),
-             Solid(Hex("#f5a83b")));
-        Fill(img, RoundBox({cx - cell * 0.42f, cy - cell * 0.45f, cx + cell * 0.42f, cy + cell * 0.36f}, cell * 0.16f),
-             Solid(Hex("#fffdf5")));
-        Image em = glyphs.Emoji(cp, static_cast<int>(cell * 0.62f));
-        Draw(img, em, std::round(cx - em.Width() / 2.0f), std::round(cy - em.Height() / 2.0f - cell * 0.05f));
-    }
-    if (e.contains("blockers")) {
-        for (const auto& b : e.at("blockers")) {
-            auto [cx, cy] = centre({b.at(0).get<int>(), b.at(1).get<int>()});
-            Fill(img, RoundBox({cx - cell * 0.42f, cy - cell * 0.42f, cx + cell * 0.42f, cy + cell * 0.42f}, cell * 0.16f),
-                 Solid(Hex("#d9cbb8")));
+    auto tile = [&](const nlohmann::json& c, uint32_t cp, bool blocker) {
+        auto [cx, cy] = centre(c);
+        float half = cell * 0.43f;
+        Fill(img, RoundBox({cx - half, cy - half + 3, cx + half, cy + half + 3}, cell * 0.17f), Solid({0.3f, 0.2f, 0.1f, 1}), 5, 0.2f);
+        Fill(img, RoundBox({cx - half, cy - half, cx + half, cy + half}, cell * 0.17f), Solid(Hex(blocker ? "#c9b79c" : "#f5a83b")));
+        Fill(img, RoundBox({cx - half + 2, cy - half, cx + half - 2, cy + half - cell * 0.08f}, cell * 0.15f),
+             Solid(Hex(blocker ? "#e6d9c4" : "#fffdf5")));
+        if (cp) {
+            Image em = glyphs.Emoji(cp, static_cast<int>(cell * 0.6f));
+            Draw(img, em, std::round(cx - em.Width() / 2.0f), std::round(cy - em.Height() / 2.0f - cell * 0.04f));
         }
+    };
+    for (const auto& b : e.value("blockers", nlohmann::json::array())) tile(b, 0, true);
+    if (e.contains("path")) {
+        const auto& path = e.at("path");
+        for (size_t i = 1; i < path.size(); ++i) {
+            auto [ax, ay] = centre(path[i - 1]);
+            auto [bx, by] = centre(path[i]);
+            Fill(img, Capsule(ax, ay, bx, by, 9), Solid(Hex("#ffb02e")), 6, 0.7f);
+            Fill(img, Capsule(ax, ay, bx, by, 4), Solid({1, 0.97f, 0.8f, 1}));
+        }
+        uint32_t cp = ParseCodePoint(e.at("emoji"));
+        tile(path.front(), cp, false);
+        tile(path.back(), cp, false);
     }
+    for (const auto& t : e.value("tiles", nlohmann::json::array())) tile(t, ParseCodePoint(t.at(2).get<std::string>()), false);
+    for (const auto& a : e.value("arrows", nlohmann::json::array())) {
+        auto [cx, cy] = centre(a);
+        Glyph(img, a.at(2).get<std::string>(), cx, cy, cell * 0.5f, Hex("#ff8a1e"));
+    }
+    if (e.contains("badge")) {
+        Image em = EmojiWithShadow(glyphs, ParseCodePoint(e.at("badge")), static_cast<int>(cell * 0.8f));
+        auto [cx, cy] = centre(e.at("badgeAt"));
+        Draw(img, em, std::round(cx - em.Width() / 2.0f), std::round(cy - em.Height() / 2.0f));
+    }
+    return img;
+}
+
+Image MakeSpinner(const Recipes& r, const nlohmann::json& e, int w, int h)
+{
+    Image img(w, h);
+    Color c = PaletteColor(r, e.at("colors"), "top");
+    int dots = e.value("dots", 8);
+    float cx = w / 2.0f, cy = h / 2.0f, rad = std::min(w, h) * 0.36f, dot = std::min(w, h) * 0.09f;
+    for (int i = 0; i < dots; ++i) {
+        float ang = i * 2 * Pi / dots - Pi / 2, k = (i + 1.0f) / dots;  // brightest at the head
+        float x = cx + std::cos(ang) * rad, y = cy + std::sin(ang) * rad;
+        Fill(img, Circle(x, y + 2, dot * (0.6f + 0.4f * k)), Solid({0, 0, 0, 1}), 4, 0.2f * k);
+        Fill(img, Circle(x, y, dot * (0.6f + 0.4f * k)), Solid(c), 1, 0.25f + 0.75f * k);
+    }
+    return img;
+}
+
+Image MakeTileBack(const nlohmann::json& e, int w, int h)
+{
+    // The soft shadow a tile casts on the board; the tile pictures bring their own face.
+    Image img(w, h);
+    float m = e.value("margin", 14.0f);
+    Fill(img, RoundBox({m, m + 6, w - m, h - m + 4}, w * 0.16f), Solid({0.15f, 0.1f, 0.2f, 1}), 14, e.value("opacity", 0.22f));
     return img;
 }
 
@@ -504,6 +547,8 @@ void AddUiJobs(const Recipes& r, std::vector<Job>& jobs)
                 else if (kind == "marker") img = MakeMarker(e, w, h);
                 else if (kind == "dashes") img = MakeDashes(e, w, h);
                 else if (kind == "guide") img = MakeGuide(glyphs, r, e, w, h);
+                else if (kind == "spinner") img = MakeSpinner(r, e, w, h);
+                else if (kind == "tileBack") img = MakeTileBack(e, w, h);
                 else throw std::runtime_error("picture \"" + name + "\": unknown kind \"" + kind + "\"");
                 std::optional<Slice> slice;
                 if (e.contains("slice")) {
@@ -513,6 +558,7 @@ void AddUiJobs(const Recipes& r, std::vector<Job>& jobs)
                 Picture pic;
                 pic.packs = packs;
                 pic.name = name;
+                pic.file = "ui/" + e.value("file", name);
                 pic.group = group;
                 pic.note = e.value("note", std::string());
                 pic.image = std::move(img);

@@ -71,12 +71,12 @@ void WriteSheets(const std::vector<Sink::Entry>& entries, GlyphSource& glyphs, c
 
 std::string Catalogue(const std::vector<Sink::Entry>& entries)
 {
-    std::string out = "| name | pack | size (px) | nine-slice l,t,r,b | what |\n|---|---|---|---|---|\n";
+    std::string out = "| name | pack | file | size (px) | nine-slice l,t,r,b | what |\n|---|---|---|---|---|---|\n";
     for (const auto& e : entries) {
         std::string slice = e.slice ? std::to_string(e.slice->l) + "," + std::to_string(e.slice->t) + "," +
                                           std::to_string(e.slice->r) + "," + std::to_string(e.slice->b)
                                     : "";
-        out += "| " + e.name + " | " + e.pack + " | " + std::to_string(e.width) + " × " + std::to_string(e.height) + " | " +
+        out += "| " + e.name + " | " + e.pack + " | " + e.file + " | " + std::to_string(e.width) + " × " + std::to_string(e.height) + " | " +
                slice + " | " + e.note + " |\n";
     }
     return out;
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         nlohmann::json list = nlohmann::json::array();
         for (const auto& e : entries) {
             total += e.bytes;
-            list.push_back({{"pack", e.pack}, {"name", e.name}, {"width", e.width}, {"height", e.height}, {"bytes", e.bytes},
+            list.push_back({{"pack", e.pack}, {"name", e.name}, {"file", e.file}, {"width", e.width}, {"height", e.height}, {"bytes", e.bytes},
                             {"path", e.path}});
         }
         if (!catalogue.empty()) {
