@@ -48,6 +48,8 @@ void ImageFromItem(const PackageItem& item, ImageStyle& s)
 {
     const auto& a = item.spec->image;
     s.picture = a.Get("file");
+    if (!s.picture.empty() && !item.owner->pictureRoot.empty())
+        s.picture = item.owner->pictureRoot + "/" + s.picture;
     s.fallback.shape = ParseShape(a.Get("shape", "rect"));
     s.fallback.fill = ColorFromRgba(a.Color("color", 0xFFFFFFFF));
     s.fallback.radius = a.Float("radius", 0);
