@@ -135,6 +135,7 @@ TEST(UIManager, AViewWithoutAComponentIsReportedAndChangesNothing)
     EXPECT_EQ(uikit::GRoot::Instance().numChildren(), children);
     EXPECT_EQ(m.GetUI<Nothing_UIView>(), nullptr);
     // A registered view opens by its name.
+    UIManager::RegisterViewType<GameBackUI_UIView>();
     EXPECT_NE(m.OpenUI("GameBackUI_UIView"), nullptr);
 }
 
