@@ -40,6 +40,7 @@ public:
     // units, y down) while the graph is visible. The graph does not own it.
     void SetNativeObject(engine::GameObject* obj);
     engine::GameObject* nativeObject() const { return native.Get(); }
+    engine::Vec3 nativeOffset;  // added to the graph's position (z: depth)
     void SyncNative() const;
 
     void SetupBeforeAdd(const ObjectSpec& spec) override;

@@ -70,10 +70,11 @@ UIPackage* UIPackage::AddPackage(const std::string& resourcePath)
     std::ifstream in(found, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    return AddPackageFromText(ss.str(), found);
+    const auto slash = resourcePath.rfind('/');
+    return AddPackageFromText(ss.str(), found, "res:" + (slash == std::string::npos ? std::string() : resourcePath.substr(0, slash)));
 }
 
-UIPackage* UIPackage::AddPackageFromText(const std::string& text, const std::string& sourceName)
+UIPackage* UIPackage::AddPackageFromText(const std::string& text, const std::string& sourceName, const std::string& pictureRoot)
 {
     pkg::PackageSpec spec;
     try {
@@ -85,6 +86,7 @@ UIPackage* UIPackage::AddPackageFromText(const std::string& text, const std::str
     if (UIPackage* existing = GetById(spec.id))
         return existing;
     Registry().push_back(std::make_unique<UIPackage>(std::move(spec)));
+    Registry().back()->pictureRoot = pictureRoot;
     return Registry().back().get();
 }
 

@@ -37,7 +37,9 @@ public:
     // A missing or malformed package is logged and gives nullptr.
     static UIPackage* AddPackage(const std::string& resourcePath);
     // Loads a package from its text (an asset pack's entry, a test's fixture).
-    static UIPackage* AddPackageFromText(const std::string& text, const std::string& sourceName);
+    // pictureRoot prefixes the package's picture files ("pack:menu", "res:UIPackage").
+    static UIPackage* AddPackageFromText(const std::string& text, const std::string& sourceName,
+                                         const std::string& pictureRoot = {});
     static void RemovePackage(const std::string& idOrName);
     static void RemoveAllPackages();
     static UIPackage* GetById(const std::string& id);
@@ -74,6 +76,9 @@ public:
     const PackageItem* GetItemByName(const std::string& itemName) const;
     const std::vector<std::unique_ptr<PackageItem>>& Items() const { return items; }
     const pkg::PackageSpec& Spec() const { return spec; }
+    // Where the package's pictures are: "res:<folder>" in the resource store, "pack:<name>" in
+    // an asset pack; a picture key is this + "/" + the image item's file.
+    std::string pictureRoot;
 
     explicit UIPackage(pkg::PackageSpec spec);
 

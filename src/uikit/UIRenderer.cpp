@@ -111,8 +111,8 @@ engine::TextureRef UIRenderer::Picture(const std::string& name)
     engine::TextureRef t;
     if (pictureSource)
         t = pictureSource(name);
-    else if (engine::ResourceStore::Contains(name + ".png"))
-        t = engine::ResourceStore::Load<engine::Texture>(name + ".png");
+    else if (name.rfind("res:", 0) == 0 && engine::ResourceStore::Contains(name.substr(4) + ".png"))
+        t = engine::ResourceStore::Load<engine::Texture>(name.substr(4) + ".png");
     Cache()[name] = t;  // misses are remembered too: no lookup every frame
     return t;
 }

@@ -29,7 +29,7 @@ public:
     void PopClip() override;
 
     // Where pictures come from: a picture name ("ui/star") to a texture, or null. The default
-    // reads "<name>.png" from the built-in resource store.
+    // reads "res:<path>" as "<path>.png" from the built-in resource store.
     static inline std::function<engine::TextureRef(const std::string& picture)> pictureSource;
     static void ClearPictureCache();
 

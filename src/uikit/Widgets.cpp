@@ -48,6 +48,8 @@ void ImageFromItem(const PackageItem& item, ImageStyle& s)
 {
     const auto& a = item.spec->image;
     s.picture = a.Get("file");
+    if (!s.picture.empty() && !item.owner->pictureRoot.empty())
+        s.picture = item.owner->pictureRoot + "/" + s.picture;
     s.fallback.shape = ParseShape(a.Get("shape", "rect"));
     s.fallback.fill = ColorFromRgba(a.Color("color", 0xFFFFFFFF));
     s.fallback.radius = a.Float("radius", 0);
@@ -176,8 +178,7 @@ void GGraph::SyncNative() const
     // The engine object stands in the root's design space, y down, at this graph's origin.
     engine::Vec2 p = LocalToRoot({0, 0});
     auto& t = obj->transform();
-    t.localPosition.x = p.x;
-    t.localPosition.y = p.y;
+    t.localPosition = {p.x + nativeOffset.x, p.y + nativeOffset.y, nativeOffset.z};
 }
 
 void GGraph::SetupBeforeAdd(const ObjectSpec& spec)

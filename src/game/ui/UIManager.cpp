@@ -10,10 +10,41 @@
 #include "engine/pack/AssetPack.h"
 #include "engine/pack/PackFormat.h"
 #include "game/infra/Dbg.h"
+#include "game/infra/SoundController.h"
+#include "game/playerdata/PlayerSettingComponent.h"
 #include "game/ui/UIBindingRegistry.h"
 #include "uikit/GRoot.h"
 #include "uikit/Relations.h"
 #include "uikit/UIPackage.h"
+#include "uikit/UIRenderer.h"
+#include "engine/resources/ResourceStore.h"
+
+namespace {
+// The asset packs whose UI packages are loaded, for their pictures.
+std::map<std::string, std::shared_ptr<engine::AssetPack>>& Packs()
+{
+    static std::map<std::string, std::shared_ptr<engine::AssetPack>> packs;
+    return packs;
+}
+
+engine::TextureRef PictureOf(const std::string& key)
+{
+    if (key.rfind("res:", 0) == 0) {
+        const std::string file = key.substr(4) + ".png";
+        return engine::ResourceStore::Contains(file) ? engine::ResourceStore::Load<engine::Texture>(file) : nullptr;
+    }
+    if (key.rfind("pack:", 0) == 0) {
+        const auto slash = key.find('/', 5);
+        if (slash == std::string::npos)
+            return nullptr;
+        auto it = Packs().find(key.substr(5, slash - 5));
+        const std::string file = key.substr(slash + 1) + ".png";
+        if (it != Packs().end() && it->second->Contains(file))
+            return it->second->Load<engine::Texture>(file);
+    }
+    return nullptr;
+}
+}  // namespace
 
 std::map<std::string, UIManager::Factory>& UIManager::Factories()
 {
@@ -34,6 +65,14 @@ void UIManager::InitManagerCom()
     auto& root = uikit::GRoot::Instance();
     root.SetContentScaleFactor(designWidth, designHeight);
     uikit::GRoot::defaultFont = "FONT";
+    // The toolkit's click sound is the game's click effect.
+    uikit::GRoot::buttonSound = "Click";
+    uikit::GRoot::soundPlayer = [](const std::string& name, float) {
+        if (name == "Click")
+            SoundController::Instance().PlaySound(SoundType::Click);
+    };
+    uikit::UIRenderer::pictureSource = PictureOf;
+    uikit::UIRenderer::ClearPictureCache();
     SetCommonSoundSwitch();
     LoadAllPackages();
     BindAllPackages();
@@ -109,6 +148,7 @@ void UIManager::LoadABPackage()
             auto text = p->Bytes(entry);
             if (!text)
                 return std::nullopt;
+            Packs()[pack] = p;
             return text->text();
         };
     }
@@ -118,7 +158,7 @@ void UIManager::LoadABPackage()
             Dbg::LogError("no UI package " + pkgName + " in the asset pack " + pack);
             continue;
         }
-        uikit::UIPackage::AddPackageFromText(*text, pack + "/" + pkgName + "_fui.xml");
+        uikit::UIPackage::AddPackageFromText(*text, pack + "/" + pkgName + "_fui.xml", "pack:" + pack);
     }
     for (const char* n : {"GameStage", "Menu"})
         if (std::find(packageNames.begin(), packageNames.end(), n) == packageNames.end())
@@ -260,7 +300,8 @@ void UIManager::StopUIRoutine(const engine::RoutineHandle& routine)
 
 void UIManager::SetCommonSoundSwitch()
 {
-    SetCommonSoundSwitch(SoundSwitchSource ? SoundSwitchSource() : true);
+    SetCommonSoundSwitch(SoundSwitchSource ? SoundSwitchSource()
+                                           : PlayerSettingComponent::ReadBool(PlayerSettingEnum::SoundSwitch));
 }
 
 void UIManager::SetCommonSoundSwitch(bool on)

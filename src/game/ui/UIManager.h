@@ -69,7 +69,7 @@ public:
         auto& f = Factories();
         const std::string n = singletons::ClassName<T>();
         if (!f.count(n))
-            f[n] = {typeid(T), [] { return std::unique_ptr<BaseUIView>(std::make_unique<T>()); }};
+            f.emplace(n, Factory{typeid(T), [] { return std::unique_ptr<BaseUIView>(std::make_unique<T>()); }});
     }
     // Opens a registered view by class name; an unknown name is logged as missing and
     // changes nothing. Returns the view or nullptr.
