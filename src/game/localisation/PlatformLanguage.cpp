@@ -2,8 +2,14 @@
 
 #include <cstdlib>
 
+#include "game/platform/CrossAndroid.h"
+#include "game/platform/PlatformController.h"
+
 std::string PlatformLanguage::LanguageAndCountry()
 {
+    // With a host, the device language is the platform facade's (read once per run).
+    if (CrossPlatform::CrossAndroid::inited)
+        return PlatformController::Language() + "_" + PlatformController::Country();
     if (!override_.empty())
         return override_;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

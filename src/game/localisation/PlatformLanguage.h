@@ -1,5 +1,6 @@
 // The host's language-and-country text ("ja_JP"), the one place the game asks for the device
-// language. On the desktop it comes from --lang, else from the locale environment. Main thread.
+// language. With a host it is the platform facade's; without one, --lang, else the locale
+// environment. Main thread.
 #pragma once
 
 #include <string>

@@ -1,0 +1,15 @@
+// The confirm dialog: a one-button message for failures and results (a ConfirmUIData).
+#pragma once
+
+#include "game/screens/menu/ConfirmUIData.h"
+#include "game/ui/BaseUIView.h"
+
+class ConfirmUI_UIView : public BaseUIView {
+public:
+    void OnOpen(const std::any& data) override;
+    void OnShown() override;
+    void OnHidden() override {}
+
+private:
+    ConfirmUIData data;
+};
