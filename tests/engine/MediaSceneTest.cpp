@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 
 #include "engine/World.h"
 #include "engine/particles/Particles.h"
@@ -28,16 +28,21 @@ std::vector<uint8_t> ReadFile(const fs::path& p)
 std::vector<fs::path> FindSkinTiles()
 {
     std::map<std::string, std::vector<std::pair<int, fs::path>>> skins;
-    const std::regex numbered(R"((.*?)(\d+)\.png)");
     std::error_code ec;
     const fs::path staging = VOSSIK_STAGING_DIR;
     if (!fs::exists(staging, ec))
         return {};
     for (auto& e : fs::recursive_directory_iterator(staging, ec)) {
-        std::smatch m;
         const std::string leaf = e.path().filename().string();
-        if (e.is_regular_file(ec) && std::regex_match(leaf, m, numbered) && !m[1].str().empty())
-            skins[e.path().parent_path().string() + "/" + m[1].str()].push_back({std::stoi(m[2]), e.path()});
+        if (!e.is_regular_file(ec) || !leaf.ends_with(".png"))
+            continue;
+        const std::string stem = leaf.substr(0, leaf.size() - 4);
+        size_t d = stem.size();
+        while (d > 0 && std::isdigit(static_cast<unsigned char>(stem[d - 1])))
+            --d;
+        if (d == 0 || d == stem.size() || stem.size() - d > 4)
+            continue;
+        skins[e.path().parent_path().string() + "/" + stem.substr(0, d)].push_back({std::stoi(stem.substr(d)), e.path()});
     }
     std::vector<std::pair<int, fs::path>> best;
     for (auto& [name, tiles] : skins)

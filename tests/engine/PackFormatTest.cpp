@@ -59,7 +59,7 @@ TEST(PackFormat, EveryKindOfDamageIsAnErrorNamingThePack)
     const std::vector<Case> cases = {
         {"empty", [](auto& f) { f.clear(); }},
         {"truncated header", [](auto& f) { f.resize(10); }},
-        {"truncated body", [](auto& f) { f.resize(f.size() - 1); }},
+        {"truncated body", [](auto& f) { f.pop_back(); }},
         {"extra bytes", [](auto& f) { f.push_back(0); }},
         {"flipped byte in the signature", [](auto& f) { f[1] ^= 0x01; }},
         {"flipped byte in the header", [](auto& f) { f[9] ^= 0x80; }},
