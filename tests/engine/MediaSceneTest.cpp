@@ -122,10 +122,10 @@ TEST(MediaScene, DrawsTilesTextsRingAndParticlesIntoAPng)
         num.vAlign = TextVAlign::Middle;
         num.color = Color::FromHex(0x3A2A10);
         for (int i = 0; i < count && i < 36; ++i) {
-            const Rect box{40 + (i % cols) * cell + pad, 150 + (i / cols) * (cell * 0.9f) + pad, cell - 2 * pad,
-                           cell * 0.9f - 2 * pad};
+            const float rowH = 140, side = rowH - 2 * pad;
+            const Rect box{40 + (i % cols) * cell + pad, 150 + (i / cols) * rowH + pad, cell - 2 * pad, side};
             if (!tiles.empty()) {
-                rr.DrawImage(*tiles[i], box, I);
+                rr.DrawImage(*tiles[i], {box.x + (box.w - side) / 2, box.y, side, side}, I);
             } else {
                 rr.FillRoundedRect(box, 20, I, Color::FromHex(0xFFF3D6));
                 rr.DrawText(std::to_string(i + 1), num, box, I);
@@ -183,7 +183,7 @@ TEST(MediaScene, DrawsTilesTextsRingAndParticlesIntoAPng)
         rr.DrawLine({700, 1600}, {1000, 1700}, 34, I, Color::FromHex(0xFFE066));
 
         // Particles: the clear burst over a tile and the gold fountain.
-        clear.Draw(rr, Affine2D::Translate({40 + cell * 2.5f, 150 + cell * 0.9f * 2.5f}));
+        clear.Draw(rr, Affine2D::Translate({40 + cell * 2.5f, 150 + 140 * 2.5f}));
         gold.Draw(rr, Affine2D::Translate({850, 1800}) * Affine2D::Scale({0.6f, 0.6f}));
     });
     r->RenderFrame();
