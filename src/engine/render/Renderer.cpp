@@ -796,6 +796,7 @@ void Renderer::CaptureAtFrame(long frame, std::string pngPath) { impl->captures.
 
 void Renderer::RenderFrame()
 {
+    Fonts::Trim();
     RefitIfNeeded();
     impl->stats.drawCalls = 0;
     impl->stats.triangles = 0;
