@@ -1,0 +1,59 @@
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "engine/Paths.h"
+#include "game/config/XlsxJsonStructure.h"
+#include "game/net/CoreUtils.h"
+
+namespace {
+
+// A text resource of the built-in resource folder; "\" separates folders as in the game's
+// resource paths. nullopt when there is none.
+std::optional<std::string> ReadTextResource(const std::string& path)
+{
+    std::string rel = path;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    std::ifstream in(engine::ResourceDir() + "/" + rel, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+std::string XlsxJsonStructureLoader::FileName(const std::string& name)
+{
+    std::string f = CoreUtils::Utils::AESEncrypt(name + name).value_or("");
+    std::replace(f.begin(), f.end(), '/', 'a');
+    return f;
+}
+
+std::string XlsxJsonStructureLoader::ResourcePath(const std::string& name)
+{
+    return "Jsons\\" + FileName(name);
+}
+
+recordjson::Json XlsxJsonStructureLoader::ReadJson(const std::string& name)
+{
+    const std::string path = ResourcePath(name);
+    auto text = ReadTextResource(path);
+    if (!text)
+        throw ConfigError(path + ": was not found");
+    std::optional<std::string> plain;
+    try {
+        plain = CoreUtils::Utils::AESDecrypt(*text);
+    } catch (const CoreUtils::CipherError& e) {
+        throw ConfigError(name + " (" + path + "): " + e.what());
+    }
+    if (!plain)
+        throw ConfigError(name + " (" + path + "): the resource is empty");
+    try {
+        return recordjson::Json::parse(*plain);
+    } catch (const recordjson::Json::exception& e) {
+        throw ConfigError(name + " (" + path + "): not a JSON document: " + e.what());
+    }
+}
