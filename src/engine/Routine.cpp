@@ -1,5 +1,6 @@
 #include "engine/Routine.h"
 
+#include "engine/Component.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -57,37 +58,42 @@ RoutineState::~RoutineState()
 }
 
 namespace {
-RoutineState& StateOf(Routine::HandleType h)
+// The routine's state, marked as suspended in this frame; the clock is its owner's world's.
+RoutineState& Suspend(Routine::HandleType h, WaitKind kind, const Clock*& clock)
 {
-    return *h.promise().state;
+    RoutineState& s = *h.promise().state;
+    clock = &s.owner->world().clock();
+    s.wait = kind;
+    s.suspendedInFrame = clock->FrameCount();
+    return s;
 }
 }  // namespace
 
 void WaitForSeconds::await_suspend(Routine::HandleType h) const
 {
-    auto& s = StateOf(h);
-    s.wait = WaitKind::Seconds;
-    s.waitUntilTime = World::Current().clock().GameTime() + seconds;
+    const Clock* clock = nullptr;
+    auto& s = Suspend(h, WaitKind::Seconds, clock);
+    s.waitUntilTime = clock->GameTime() + seconds;
 }
 
 void WaitForSecondsRealtime::await_suspend(Routine::HandleType h) const
 {
-    auto& s = StateOf(h);
-    s.wait = WaitKind::RealSeconds;
-    s.waitUntilTime = World::Current().clock().UnscaledTime() + seconds;
+    const Clock* clock = nullptr;
+    auto& s = Suspend(h, WaitKind::RealSeconds, clock);
+    s.waitUntilTime = clock->UnscaledTime() + seconds;
 }
 
 void WaitFrames::await_suspend(Routine::HandleType h) const
 {
-    auto& s = StateOf(h);
-    s.wait = WaitKind::Frames;
-    s.waitUntilFrame = World::Current().clock().FrameCount() + (frames < 1 ? 1 : frames);
+    const Clock* clock = nullptr;
+    auto& s = Suspend(h, WaitKind::Frames, clock);
+    s.waitUntilFrame = clock->FrameCount() + (frames < 1 ? 1 : frames);
 }
 
 void WaitUntil::await_suspend(Routine::HandleType h)
 {
-    auto& s = StateOf(h);
-    s.wait = WaitKind::Until;
+    const Clock* clock = nullptr;
+    auto& s = Suspend(h, WaitKind::Until, clock);
     s.condition = std::move(condition);
 }
 

@@ -84,6 +84,7 @@ struct RoutineState {
     WaitKind wait = WaitKind::None;
     double waitUntilTime = 0.0;  // Seconds: game time; RealSeconds: unscaled time
     int64_t waitUntilFrame = 0;
+    int64_t suspendedInFrame = -1;  // a wait never ends in the frame it began
     std::function<bool()> condition;
     bool running = false;  // inside resume() right now
     bool stopped = false;
@@ -112,6 +113,7 @@ private:
 };
 
 // --- awaitables -------------------------------------------------------------------------
+// Every wait lasts at least until the next frame, even a wait of zero seconds.
 
 // Waits this many seconds of game time (scaled by the time scale).
 struct WaitForSeconds {

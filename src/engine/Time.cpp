@@ -1,6 +1,7 @@
 #include "engine/Time.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include "engine/World.h"
@@ -11,6 +12,32 @@ int64_t SystemUtcNowMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+int64_t SteadyNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+void Clock::SetFollowsWallClock(bool follow)
+{
+    if (follow == followsWallClock)
+        return;
+    int64_t now = UtcNowMs();
+    followsWallClock = follow;
+    if (follow && startSteadyNs == 0)
+        startSteadyNs = SteadyNs();
+    SetUtcNowMs(now);  // switching keeps the reading continuous
+}
+
+double Clock::RealtimeSinceStartup() const
+{
+    if (followsWallClock)
+        return static_cast<double>(SteadyNs() - startSteadyNs) / 1e9;
+    return unscaledTime;
 }
 
 void Clock::Advance(double unscaledSeconds)
@@ -29,13 +56,17 @@ void Clock::Advance(double unscaledSeconds)
 
 int64_t Clock::UtcNowMs() const
 {
+    if (followsWallClock)
+        return SystemUtcNowMs() + wallOffsetMs;
     if (!baseSet)
         return SystemUtcNowMs();
-    return baseUtcMs + static_cast<int64_t>((unscaledTime - baseUnscaled) * 1000.0);
+    // The small allowance keeps 60 frames of 1/60 s from reading as 999 ms.
+    return baseUtcMs + static_cast<int64_t>(std::floor((unscaledTime - baseUnscaled) * 1000.0 + 1e-3));
 }
 
 void Clock::SetUtcNowMs(int64_t ms)
 {
+    wallOffsetMs = ms - SystemUtcNowMs();
     baseUtcMs = ms;
     baseUnscaled = unscaledTime;
     baseSet = true;

@@ -1,6 +1,6 @@
 // The engine's clock. Windowed it follows the wall clock; headless it is virtual (every
 // frame lasts a fixed step, 1/60 s unless set), so the same inputs give the same frames.
-// Game code reads time only through here, never from the operating system.
+// Game code reads time only through here, never from the operating system. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +19,20 @@ public:
     int64_t FrameCount() const { return frameCount; }
     double GameTime() const { return gameTime; }           // sum of scaled durations
     double UnscaledTime() const { return unscaledTime; }   // sum of unscaled durations
-    double RealtimeSinceStartup() const { return unscaledTime; }
+    // Seconds since the clock started: real seconds when following the wall clock, else the
+    // sum of unscaled frame durations.
+    double RealtimeSinceStartup() const;
 
-    // Wall-clock reading in Unix milliseconds (UTC): the base plus unscaled time elapsed.
+    // Windowed, the calendar follows the operating system's clock (a stalled or clamped frame
+    // does not hold it back); headless it is virtual. The world sets this from its options.
+    void SetFollowsWallClock(bool follow);
+    bool FollowsWallClock() const { return followsWallClock; }
+
+    // The current moment in Unix milliseconds (UTC). Headless: the base plus the unscaled time
+    // elapsed since the base was taken; following the wall clock: the OS clock plus an offset.
     int64_t UtcNowMs() const;
-    // Sets what UtcNowMs reads now (tests use it to stand at a chosen moment).
+    // Sets what UtcNowMs reads now (tests use it to stand at a chosen moment; later frames
+    // move on from there).
     void SetUtcNowMs(int64_t ms);
 
 private:
@@ -36,6 +45,9 @@ private:
     int64_t baseUtcMs = 0;     // UtcNowMs at unscaledTime == baseUnscaled
     double baseUnscaled = 0.0;
     bool baseSet = false;
+    bool followsWallClock = false;
+    int64_t wallOffsetMs = 0;  // added to the OS clock when following it
+    int64_t startSteadyNs = 0;
 };
 
 // Static access to the current world's clock, as game code expects.
@@ -48,9 +60,13 @@ struct Time {
     static float time();
     static float unscaledTime();
     static float realtimeSinceStartup();
+    // The current world's clock in Unix milliseconds (the OS clock when there is no world).
     static int64_t UtcNowMs();
-    // Offset of the local time zone from UTC at the given moment, in seconds.
+    // Offset of the local time zone from UTC at the given moment, in seconds (daylight saving
+    // as it applies at that moment).
     static int64_t LocalOffsetSeconds(int64_t utcMs);
+    // The local wall time of the given moment, in milliseconds since 1970-01-01 00:00 local.
+    static int64_t LocalMs(int64_t utcMs) { return utcMs + LocalOffsetSeconds(utcMs) * 1000; }
 };
 
 // Reads the operating system's wall clock; only the engine's clock uses it.

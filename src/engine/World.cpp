@@ -15,6 +15,7 @@ World::World(WorldOptions o) : options(o)
 {
     if (options.seeded)
         worldRandom.Seed(options.seed);
+    worldClock.SetFollowsWallClock(!options.headless);
     previous = current;
     current = this;
 }
@@ -269,7 +270,7 @@ void World::ResumeRoutines()
     const int64_t frame = worldClock.FrameCount();
     constexpr double eps = 1e-7;
     for (auto& s : snapshot) {
-        if (s->Done())
+        if (s->Done() || s->suspendedInFrame == frame)
             continue;
         bool ready = false;
         switch (s->wait) {

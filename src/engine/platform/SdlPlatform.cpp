@@ -71,18 +71,34 @@ public:
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                     world.DeliverFocus(false);
                 break;
+            // A touch screen's fingers arrive as touches of their own; SDL also echoes the
+            // first finger as a mouse, which is dropped so a tap is not seen twice.
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                   : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                            : TouchPhase::Moved;
+                // Finger ids start above the mouse's id 0.
+                int id = 1 + static_cast<int>(e.tfinger.fingerId & 0x3FFFFFFF);
+                world.input().Push(
+                    {id, phase, {e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)}});
+                break;
+            }
             case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID)
+                    break;
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     mouseDown = true;
                     world.input().Push({0, TouchPhase::Began, {e.button.x * sx, e.button.y * sy}});
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseDown)
+                if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
                     world.input().Push({0, TouchPhase::Moved, {e.motion.x * sx, e.motion.y * sy}});
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
                     world.input().Push({0, TouchPhase::Ended, {e.button.x * sx, e.button.y * sy}});
                 }

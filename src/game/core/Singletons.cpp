@@ -1,21 +1,22 @@
 #include "game/core/Singletons.h"
 
+#include "game/infra/Extensions.h"
+
 namespace singletons {
+
+engine::GameObject& GameControllerRoot(engine::World& world)
+{
+    if (engine::GameObject* root = world.FindWithTag("GameController"))
+        return *root;
+    auto& root = world.CreateObject("GameController");
+    root.tag = "GameController";
+    root.survivesSceneChange = true;
+    return root;
+}
 
 void AttachToGameController(engine::Component& c)
 {
-    auto& world = c.world();
-    engine::GameObject* root = world.FindWithTag("GameController");
-    if (!root) {
-        root = &world.CreateObject("GameController");
-        root->tag = "GameController";
-        root->survivesSceneChange = true;
-    }
-    c.gameObject().SetParent(root, false);
-    auto& t = c.transform();
-    t.localPosition = engine::Vec3::Zero();
-    t.localScale = engine::Vec3::One();
-    t.localEulerAngles = engine::Vec3::Zero();
+    Extensions::ResetParent(c.transform(), GameControllerRoot(c.world()).transform(), true);
 }
 
 }  // namespace singletons

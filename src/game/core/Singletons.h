@@ -1,7 +1,9 @@
 // The singleton bases every manager is built on. A manager comes into being the first time
 // its Instance is asked for (or when it is added to an object by hand) and lives for the run;
-// the first instance of a class stays the instance. SingletonManager<T> managers hang under the
-// one persistent "GameController" root, which survives scene changes.
+// the first instance of a class stays the instance (a second one is left alone, not
+// destroyed). SingletonManager<T> managers hang under the one persistent "GameController"
+// root, which survives scene changes. A derived manager does its own set-up by overriding
+// Init() and calling its base's Init() first; Awake is taken by the bases. Main thread only.
 #pragma once
 
 #include <cxxabi.h>
@@ -28,6 +30,9 @@ std::string ClassName()
     return n;
 }
 
+// The persistent root: the object tagged "GameController", made (and marked to survive scene
+// changes) when there is none.
+engine::GameObject& GameControllerRoot(engine::World& world);
 // Re-parents under the persistent root with a reset local placement.
 void AttachToGameController(engine::Component& c);
 }  // namespace singletons
@@ -35,6 +40,7 @@ void AttachToGameController(engine::Component& c);
 template <class T>
 class SceneSingleton : public OptimizedBehaviour {
 public:
+    // The one instance, made on an object named after the class when there is none.
     static T& Instance()
     {
         if (T* t = _instance.Get())
@@ -50,6 +56,7 @@ public:
     void Awake() final { Init(); }
 
 protected:
+    // Registers this object as the instance unless a live one exists already.
     virtual void Init()
     {
         if (_instance.Alive())
@@ -63,6 +70,7 @@ protected:
 template <class T>
 class SingletonManager : public SceneSingleton<T> {
 protected:
+    // Registers, then moves this object under the persistent root with a reset placement.
     void Init() override
     {
         SceneSingleton<T>::Init();

@@ -1,21 +1,23 @@
 #include "game/infra/Dbg.h"
 
-#include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 
 std::string Dbg::GetHead()
 {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::time_t t = system_clock::to_time_t(now);
+    // The engine clock, so that log lines carry the same moment the game sees.
+    int64_t local = engine::Time::LocalMs(engine::Time::UtcNowMs());
+    int64_t secs = local >= 0 ? local / 1000 : (local - 999) / 1000;
+    int ms = static_cast<int>(local - secs * 1000);
+    std::time_t t = static_cast<std::time_t>(secs);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    gmtime_r(&t, &tm);  // already shifted to local time
     char buf[48];
     size_t n = std::strftime(buf, sizeof buf, "[%Y-%m-%d %H:%M:%S ", &tm);
-    std::snprintf(buf + n, sizeof buf - n, "%03d] ", static_cast<int>(ms));
+    std::snprintf(buf + n, sizeof buf - n, "%03d] ", ms);
     return buf;
 }
 
