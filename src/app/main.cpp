@@ -10,6 +10,7 @@
 #include "engine/Paths.h"
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
+#include "game/localisation/PlatformLanguage.h"
 
 int main(int argc, char** argv)
 {
@@ -28,6 +29,9 @@ int main(int argc, char** argv)
         std::printf("vossik %s\n", VOSSIK_VERSION);
         return 0;
     }
+
+    if (!cl->lang.empty())
+        PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
 
     const std::string dataDir = cl->dataDir.empty() ? engine::DefaultDataDir() : cl->dataDir;
     if (!engine::EnsureDir(dataDir)) {

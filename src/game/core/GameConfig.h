@@ -4,15 +4,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 struct GameConfig {
-    // Asset pack names.
-    static constexpr std::string_view AB_menu = "menu";
-    static constexpr std::string_view AB_gamestage = "gamestage";
-    static constexpr std::string_view AB_gameback = "gameback";
-    static constexpr std::string_view AB_effects = "effects";
-    static constexpr std::string_view AB_sounds = "sounds";
+    // Asset pack names, in the order the loading screen loads them.
+    static constexpr const char* AB_menu = "menu";
+    static constexpr const char* AB_gamestage = "gamestage";
+    static constexpr const char* AB_gameback = "gameback";
+    static constexpr const char* AB_effects = "effects";
+    static constexpr const char* AB_sounds = "sounds";
 
     static constexpr bool SERVEDECRYPT = false;  // not read
     static constexpr bool OpenLottery = true;    // not read

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <concepts>
 #include <cstdint>
+#include <string>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -45,6 +46,11 @@ public:
     static void SetLocalEulerAngleX(engine::Transform& t, float degrees);
     static void SetLocalEulerAngleY(engine::Transform& t, float degrees);
     static void SetLocalEulerAngleZ(engine::Transform& t, float degrees);
+
+    // Cash in cents as text in the current language's decimal form (English: 2000 → "20",
+    // 2050 → "20.5", 2005 → "20.05"; Indonesia × 100; Russian × 0.75), with the language's "$"
+    // entry in front when withSymbol.
+    static std::string ToCashString(int32_t cents, bool withSymbol);
 
     // Whole days from 1970-01-01 00:00 to the moment as written (no time-zone conversion),
     // the fraction dropped: a local date at 00:00 gives its local day number; 1970-01-01 is 0.

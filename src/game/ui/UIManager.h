@@ -32,6 +32,10 @@ public:
     void Open(const std::string& view, std::any data);
     void Close(const std::string& view);
 
+    // Switches the toolkit's own click sounds to match SoundController::IsSoundOn(); the
+    // toolkit's click sounds do not exist here yet, so this does nothing.
+    void SetCommonSoundSwitch() {}
+
     const std::vector<Request>& Requests() const { return requests; }
     // How many times the view was asked to open.
     int OpenCount(const std::string& view) const;
