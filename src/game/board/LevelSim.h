@@ -21,6 +21,8 @@ struct TimeModel {
     static TimeModel Ideal() { return {0, 0}; }
     // A quick human: about 0.55 s to spot a pair and reach it, 0.3 s to the second tile.
     static TimeModel QuickHuman() { return {0.55f, 0.3f}; }
+    // A casual player: 2 s to find a pair on a full board, 0.6 s to the second tile.
+    static TimeModel CasualHuman() { return {2.0f, 0.6f}; }
 };
 
 struct SimOptions {
