@@ -69,6 +69,7 @@ LevelReport SolveLevel(const XlsxInfo::LevelInfo& level, int seeds, MergeDirEnum
     j["id"] = level.id;
     const auto reasons = CheckLevelRecord(level);
     j["reasons"] = reasons;
+    j["warnings"] = LevelRecordWarnings(level);
     rep.valid = reasons.empty();
     j["valid"] = rep.valid;
     if (!rep.valid) {

@@ -15,7 +15,7 @@ int32_t TileCountOf(const LevelLayout& level)
     return n > 1'000'000 ? 1'000'000 : static_cast<int32_t>(n);
 }
 
-std::vector<std::string> CheckLevelLayout(const LevelLayout& level, const std::vector<std::string>& step)
+std::vector<std::string> CheckLevelLayout(const LevelLayout& level)
 {
     std::vector<std::string> why;
     auto str = [](auto v) { return std::to_string(v); };
@@ -43,16 +43,32 @@ std::vector<std::string> CheckLevelLayout(const LevelLayout& level, const std::v
     if (level.id == 1 && (level.row != 5 || level.column != 5 || tiles != 18))
         why.push_back("level 1 must be 5x5 with 18 tiles (the tutorial layout), not " + str(level.column) + "x" +
                       str(level.row) + " with " + str(tiles));
+    return why;
+}
+
+std::vector<std::string> LevelWarnings(const LevelLayout& level, const std::vector<std::string>& step)
+{
+    std::vector<std::string> why;
     for (const std::string& entry : step)
         if (entry.find('_') == std::string::npos)
             why.push_back("step entry \"" + entry + "\" has no \"_\"");
     if (level.id == 1) {
-        // The tutorial's three guided removals must not move any tile.
-        MergeSchedule schedule;
-        schedule.Init(step);
-        for (int32_t s = 1; s <= 3; ++s)
-            if (schedule.DirOf(s) != MergeDirEnum::Center)
-                why.push_back("level 1 shifts on step " + str(s) + " (the tutorial needs steps 1-3 still)");
+        // The tutorial's three guided removals must not move any tile, whatever default
+        // direction the level played before left behind.
+        for (int d = 0; d <= 4; ++d) {
+            MergeSchedule schedule;
+            schedule.defaultMergeDir = static_cast<MergeDirEnum>(d);
+            schedule.Init(step);
+            bool shifts = false;
+            for (int32_t s = 1; s <= 3; ++s)
+                shifts = shifts || schedule.DirOf(s) != MergeDirEnum::Center;
+            if (shifts) {
+                why.push_back(d == 0 ? "level 1 shifts during the tutorial's first three steps"
+                                     : "level 1 shifts during the tutorial when a level before it left a default "
+                                       "direction (give it steps 1-3 Center, e.g. \"3_C\")");
+                break;
+            }
+        }
     }
     return why;
 }

@@ -27,7 +27,12 @@ inline LevelLayout LayoutOf(const XlsxInfo::LevelInfo& level)
 // Every limit of the board generator the record breaks; empty when it is sound.
 inline std::vector<std::string> CheckLevelRecord(const XlsxInfo::LevelInfo& level)
 {
-    return CheckLevelLayout(LayoutOf(level), level.step);
+    return CheckLevelLayout(LayoutOf(level));
+}
+
+inline std::vector<std::string> LevelRecordWarnings(const XlsxInfo::LevelInfo& level)
+{
+    return LevelWarnings(LayoutOf(level), level.step);
 }
 
 }  // namespace boardrules

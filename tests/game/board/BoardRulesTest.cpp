@@ -380,12 +380,13 @@ TEST(Bomb, PairsTheBombWithAnyPartnerAndStopsWhenRemovedOrRunOut)
 
 // --- record limits ---------------------------------------------------------------------
 
-TEST(LevelLimits, NamesEveryBrokenLimit)
+TEST(LevelLimits, NamesEveryBrokenLimitAndWarnsOfDesignFaults)
 {
     struct Case {
         LevelLayout level;
         std::vector<std::string> step;
         size_t reasons;
+        size_t warnings;
     };
     LevelLayout ok = Layout(3, 4, 4, {2, 2, 2});
     LevelLayout tooFew = ok;
@@ -398,11 +399,15 @@ TEST(LevelLimits, NamesEveryBrokenLimit)
     LevelLayout boom = Layout(3, 4, 4, {2}, false, true);
     LevelLayout one = Layout(1, 4, 4, {2, 2});
     LevelLayout oneOk = Layout(1, 5, 5, {1, 1, 1, 1, 1, 1, 1, 1, 1});
-    for (const Case& c : std::vector<Case>{{ok, {"3_L", "x_R"}, 0}, {tooFew, {}, 1}, {outside, {}, 1}, {twice, {}, 1},
-                                           {hammer, {}, 1}, {boom, {}, 1}, {one, {}, 1}, {ok, {"4"}, 1},
-                                           {oneOk, {"2_L"}, 2}, {oneOk, {"3_C", "x_L"}, 0}}) {
-        const auto why = CheckLevelLayout(c.level, c.step);
+    LevelLayout huge = Layout(3, 41, 2, {1});
+    for (const Case& c : std::vector<Case>{{ok, {"3_L", "x_R"}, 0, 0}, {tooFew, {}, 1, 0}, {outside, {}, 1, 0},
+                                           {twice, {}, 1, 0}, {hammer, {}, 1, 0}, {boom, {}, 1, 0}, {one, {}, 1, 1},
+                                           {ok, {"4"}, 0, 1}, {huge, {}, 1, 0}, {oneOk, {"2_L"}, 0, 1},
+                                           {oneOk, {"3_C", "x_L"}, 0, 0}, {oneOk, {}, 0, 1}, {oneOk, {"x_C"}, 0, 0}}) {
+        const auto why = CheckLevelLayout(c.level);
         EXPECT_EQ(why.size(), c.reasons) << (why.empty() ? std::string("(none)") : why[0]);
+        const auto warn = LevelWarnings(c.level, c.step);
+        EXPECT_EQ(warn.size(), c.warnings) << (warn.empty() ? std::string("(none)") : warn[0]);
     }
 }
 
