@@ -11,6 +11,8 @@
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "game/localisation/PlatformLanguage.h"
+#include "game/net/HttpUtils.h"
+#include "game/ui/Gallery.h"
 
 int main(int argc, char** argv)
 {
@@ -32,6 +34,8 @@ int main(int argc, char** argv)
 
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
+    if (!cl->gallery.empty())
+        return gallery::Run(cl->gallery);
 
     const std::string dataDir = cl->dataDir.empty() ? engine::DefaultDataDir() : cl->dataDir;
     if (!engine::EnsureDir(dataDir)) {
@@ -40,6 +44,7 @@ int main(int argc, char** argv)
     }
     engine::Log::OpenFile(dataDir + "/vossik.log");
     engine::KeyValueStore store(dataDir + "/store.sqlite");
+    HttpUtils::LoadClientConfig(cl->configPath.empty() ? dataDir + "/client.conf" : cl->configPath);
 
     engine::WorldOptions wo;
     wo.headless = cl->headless;

@@ -10,6 +10,7 @@
 #include "game/infra/SoundController.h"
 #include "game/level/GameManager.h"
 #include "game/level/PlayerGuideManager.h"
+#include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
@@ -245,7 +246,7 @@ Routine ControlManager::CleanBoomRoutine()
     StartRoutine(AfterLinkRoutine(x1, y1, x2, y2), "AfterLinkRoutine");
     Messenger::Broadcast(MsgDefine::PropStageInfo);
     co_await WaitForSeconds(0.1f);
-    PlayerPropInfo::CheckShowGetUI(2);
+    PlayerDataManager::Instance().propInfo().CheckShowGetUI(2);
 }
 
 Routine ControlManager::HammerRoutine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -325,7 +326,7 @@ Routine ControlManager::RearrangeRoutine(bool check)
     MapManager::Instance().OnMapAni(false);
     co_await WaitForSeconds(0.1f);
     if (check)
-        PlayerPropInfo::CheckShowGetUI(3);
+        PlayerDataManager::Instance().propInfo().CheckShowGetUI(3);
 }
 
 void ControlManager::ShowHint()
@@ -359,5 +360,5 @@ void ControlManager::AutoLinkHint()
 Routine ControlManager::OfferPropLater(int32_t propId)
 {
     co_await WaitForSeconds(0.2f);
-    PlayerPropInfo::CheckShowGetUI(propId);
+    PlayerDataManager::Instance().propInfo().CheckShowGetUI(propId);
 }

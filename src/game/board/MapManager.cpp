@@ -10,7 +10,6 @@
 #include "game/level/GameManager.h"
 #include "game/level/GameSettlementEnum.h"
 #include "game/level/PlayerGuideManager.h"
-#include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
 #include "game/ui/UIManager.h"
@@ -90,4 +89,4 @@ void MapManager::ExplodeBoom()
     Messenger::Broadcast(MsgDefine::PropStageInfo);
 }
 
-void MapManager::OnBoomAniEnd() { UIManager::Instance().OpenUI<ReviveUI_UIView>(GameSettlementEnum::Lose_Boom); }
+void MapManager::OnBoomAniEnd() { UIManager::Instance().OpenUI("ReviveUI_UIView", GameSettlementEnum::Lose_Boom); }

@@ -15,9 +15,6 @@
 #include "game/level/PlayerGuideManager.h"
 #include "game/net/NetManager.h"
 #include "game/playerdata/PlayerDataManager.h"
-#include "game/screens/ingame/ReviveUI_UIView.h"
-#include "game/screens/ingame/SettlementUI_UIView.h"
-#include "game/screens/menu/WaitUI_UIView.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
 #include "game/ui/UIManager.h"
@@ -96,7 +93,7 @@ void GameManager::OnTimeUp()
 {
     GameTime = 0;
     PlayerGuideManager::Instance().OnGameLose();
-    UIManager::Instance().OpenUI<ReviveUI_UIView>(GameSettlementEnum::Lose_TimeDown);
+    UIManager::Instance().OpenUI("ReviveUI_UIView", GameSettlementEnum::Lose_TimeDown);
 }
 
 void GameManager::OnGetScore(int32_t n, float duration)
@@ -138,20 +135,20 @@ engine::Routine GameManager::SettlementRoutine()
             OnGetScore((n * i) / count, d + 0.1f);
         }
         co_await WaitForSeconds(0.4f);
-        UIManager::Instance().OpenUI<WaitUI_UIView>();
+        UIManager::Instance().OpenUI("WaitUI_UIView");
         co_await WaitForSeconds(0.1f);
     }
     if (settlement == GameSettlementEnum::Win)
         NetManager::Instance().PassMission([this] { OnPassMissionDone(); }, [this] { OnPassMissionFailed(); }, LevelId);
     else
-        UIManager::Instance().OpenUI<SettlementUI_UIView>(settlement);
+        UIManager::Instance().OpenUI("SettlementUI_UIView", settlement);
 }
 
 void GameManager::OnPassMissionDone()
 {
     PlayerDataManager::Instance().OnLevelUp();
-    UIManager::Instance().OpenUI<SettlementUI_UIView>(GameSettlementEnum::Win);
-    UIManager::Instance().CloseUI<WaitUI_UIView>();
+    UIManager::Instance().OpenUI("SettlementUI_UIView", GameSettlementEnum::Win);
+    UIManager::Instance().CloseUI("WaitUI_UIView");
 }
 
 void GameManager::ChangeSkin()

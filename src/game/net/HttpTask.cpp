@@ -131,6 +131,8 @@ size_t HttpClient::InFlight() const { return state ? state->transfers.size() + s
 
 void HttpClient::Start(std::shared_ptr<HttpTask> task)
 {
+    if (Observer)
+        Observer(*task);
     Impl& s = impl();
     auto t = std::make_unique<Transfer>();
     t->task = std::move(task);

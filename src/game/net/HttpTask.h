@@ -68,6 +68,8 @@ public:
     // Starts the exchange of a filled task.
     void Start(std::shared_ptr<HttpTask> task);
     size_t InFlight() const;
+    // Told of every task as it starts (tools and tests; never set in the game).
+    static inline std::function<void(const HttpTask&)> Observer;
     // Largest answer kept; a longer one fails the exchange.
     static constexpr size_t MaxResponseBytes = 1 << 20;
 

@@ -1,11 +1,355 @@
 #include "game/net/NetManager.h"
 
-#include "game/infra/Dbg.h"
+#include <limits>
 
-void NetManager::PassMission(std::function<void()> /*onDone*/, std::function<void()> onFail, int32_t levelId)
+#include <nlohmann/json.hpp>
+
+#include "engine/Routine.h"
+#include "game/infra/Dbg.h"
+#include "game/infra/Messenger.h"
+#include "game/infra/MsgDefine.h"
+#include "game/localisation/LanguageData.h"
+#include "game/net/HttpTask.h"
+#include "game/net/HttpUtils.h"
+#include "game/net/UserInfo.h"
+#include "game/platform/AnalysisController.h"
+#include "game/platform/PlatformController.h"
+#include "game/screens/menu/ConfirmUIData.h"
+#include "game/ui/UIManager.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+void Call(const NetManager::Action& a)
 {
-    passRequests.push_back(levelId);
-    Dbg::LogError("NetManager: cannot report level " + std::to_string(levelId) + ", no game server client in this build");
-    if (onFail)
-        onFail();
+    if (a)
+        a();
+}
+
+// The answer of a successful exchange as a JSON object whose named keys all hold 32-bit
+// integers; nullopt (a failure of the call) otherwise.
+std::optional<json> Answer(HttpTask& task, std::initializer_list<const char*> intKeys)
+{
+    if (task.StatusCode() != 200)
+        return std::nullopt;
+    json j = json::parse(task.DataAsText(), nullptr, false);
+    if (!j.is_object()) {
+        Dbg::LogError("answer of " + task.url + " is not a JSON object");
+        return std::nullopt;
+    }
+    for (const char* k : intKeys) {
+        auto it = j.find(k);
+        const bool ok = it != j.end() && it->is_number_integer() &&
+                        (it->is_number_unsigned() ? it->get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
+                                                  : it->get<int64_t>() >= INT32_MIN && it->get<int64_t>() <= INT32_MAX);
+        if (!ok) {
+            Dbg::LogError("answer of " + task.url + " lacks the integer \"" + k + "\"");
+            return std::nullopt;
+        }
+    }
+    return j;
+}
+
+int32_t IntOf(const json& j, const char* key) { return static_cast<int32_t>(j.at(key).get<int64_t>()); }
+
+engine::Routine RetryAfter(NetManager& net, float seconds)
+{
+    co_await engine::WaitForSeconds(seconds);
+    net.RetryLastOperation();
+}
+
+}  // namespace
+
+std::string NetManager::rootUrl() { return HttpUtils::Config().apiHost; }
+std::string NetManager::gameUrl() { return rootUrl() + "/connect"; }
+std::string NetManager::loadNativeAdUnit() { return rootUrl() + "/adbox/v1/load"; }
+
+void NetManager::Init()
+{
+    SingletonManager<NetManager>::Init();
+    if (!methodsByName.empty())
+        return;
+    auto add = [this](const char* name, Invoker fn) { methodsByName.emplace(name, std::move(fn)); };
+    add("Regist", [](NetManager& n, const Action& s, const Action& e, int32_t) { n.Regist(s, e); });
+    add("Login", [](NetManager& n, const Action& s, const Action& e, int32_t) { n.Login(s, e); });
+    add("CostStrength", [](NetManager& n, const Action& s, const Action& e, int32_t) { n.CostStrength(s, e); });
+    add("QueryStrength", [](NetManager& n, const Action&, const Action&, int32_t) { n.QueryStrength(); });
+    add("WatchVideoAddStrength",
+        [](NetManager& n, const Action& s, const Action& e, int32_t) { n.WatchVideoAddStrength(s, e); });
+    add("PassMission", [](NetManager& n, const Action& s, const Action& e, int32_t a) { n.PassMission(s, e, a); });
+    add("InterstitialCompleted",
+        [](NetManager& n, const Action&, const Action&, int32_t) { n.InterstitialCompleted(); });
+    add("ClaimWheelReward", [](NetManager& n, const Action& s, const Action& e, int32_t) { n.ClaimWheelReward(s, e); });
+}
+
+void NetManager::Record(const char* name, int count, Action success, Action error, int32_t argument)
+{
+    lastOperation = name;
+    lastArgumentCount = count;
+    lastSuccess = std::move(success);
+    lastError = std::move(error);
+    lastArgument = argument;
+}
+
+std::shared_ptr<HttpTask> NetManager::ApiTask(const char* path, std::function<void(HttpTask&)> callback)
+{
+    auto task = HttpTask::Create(gameUrl() + path, std::move(callback), true);
+    task->AddField("Token", UserInfo::UserToken());
+    task->AddField("Ts", UserInfo::Ts());
+    task->AddField("Ver", PlatformController::GetVersionName());
+    return task;
+}
+
+void NetManager::OpenWait() { UIManager::Instance().OpenUI(WaitView); }
+void NetManager::CloseWait() { UIManager::Instance().CloseUI(WaitView); }
+
+void NetManager::GetUnixTime(TaskCallback callback, Action error)
+{
+    auto task = HttpTask::Create(HttpUtils::Config().timeHost + "/ctime",
+                                 [callback = std::move(callback), error = std::move(error)](HttpTask& t) {
+                                     if (callback)
+                                         callback(t);
+                                     if (t.StatusCode() != 200) {
+                                         Call(error);
+                                         return;
+                                     }
+                                     // Decimal Unix seconds, nothing else.
+                                     const std::string& body = t.DataAsText();
+                                     int64_t seconds = 0;
+                                     bool ok = !body.empty() && body.size() <= 12;
+                                     for (char c : body)
+                                         ok = ok && c >= '0' && c <= '9';
+                                     if (ok)
+                                         seconds = std::stoll(body);
+                                     if (!ok || seconds <= 0) {
+                                         Dbg::LogError("server time answer is not a number of seconds");
+                                         Call(error);
+                                         return;
+                                     }
+                                     UserInfo::SetTs(seconds * 1000);
+                                 },
+                                 false);
+    task->Send();
+}
+
+void NetManager::Regist(Action success, Action error)
+{
+    Record("Regist", 2, success, error);
+    auto task = HttpTask::Create(gameUrl() + "/register", [this, success, error](HttpTask& t) {
+        if (t.StatusCode() == 200 && UserInfo::RegistSuccess(t.DataAsText())) {
+            Call(success);
+            return;
+        }
+        Call(error);
+        ShowNetworkFailure();
+    });
+    task->AddField("N1", AnalysisController::UserType);
+    task->AddField("Ts", UserInfo::Ts());
+    task->AddField("Cc", PlatformController::Country());
+    task->AddField("Ver", PlatformController::GetVersionName());
+    task->Send();
+}
+
+void NetManager::Login(Action success, Action error)
+{
+    Record("Login", 2, success, error);
+    auto task = ApiTask("/login", [this, success](HttpTask& t) {
+        if (t.StatusCode() == 200 && UserInfo::LoginSuccess(t.DataAsText())) {
+            Call(success);
+            return;
+        }
+        ShowNetworkFailure();  // the error callback is not called: the dialog retries
+    });
+    task->Send();
+}
+
+void NetManager::CostStrength(Action success, Action error)
+{
+    Record("CostStrength", 2, success, error);
+    OpenWait();
+    auto task = ApiTask("/gonext", [this, success](HttpTask& t) {
+        auto a = Answer(t, {"Strength", "Milliseconds"});
+        if (!a) {
+            RetryLater();
+            return;
+        }
+        CloseWait();
+        UserInfo::Strength = IntOf(*a, "Strength");
+        UserInfo::LeftRecoverStrengthMilliseconds = IntOf(*a, "Milliseconds");
+        Call(success);
+    });
+    task->AddField("RewardId", UserInfo::passRewardInfo.Id);
+    task->Send();
+}
+
+void NetManager::QueryStrength()
+{
+    Record("QueryStrength", 0);
+    auto task = ApiTask("/strength", [](HttpTask& t) {
+        if (t.StatusCode() != 200)
+            Dbg::LogError("Network error!");
+    });
+    task->Send();
+}
+
+void NetManager::WatchVideoAddStrength(Action success, Action error)
+{
+    Record("WatchVideoAddStrength", 2, success, error);
+    OpenWait();
+    auto task = ApiTask("/strength/adv", [this, success](HttpTask& t) {
+        auto a = Answer(t, {"Strength", "Milliseconds", "DailyADStrength"});
+        if (!a) {
+            RetryLater();
+            Dbg::LogError("Network error!");
+            return;
+        }
+        CloseWait();
+        UserInfo::Strength = IntOf(*a, "Strength");
+        UserInfo::LeftRecoverStrengthMilliseconds = IntOf(*a, "Milliseconds");
+        UserInfo::DailyADStrength = IntOf(*a, "DailyADStrength");
+        Call(success);
+    });
+    task->AddField("Avth", UserInfo::DailyADStrength);
+    task->Send();
+}
+
+void NetManager::PassMission(Action success, Action error, int32_t level)
+{
+    Record("PassMission", 3, success, error, level);
+    OpenWait();
+    // Whether this level collects the reward is decided now, with the record the request names.
+    const UserInfo::PassRewardInfo reported = UserInfo::passRewardInfo;
+    auto task = ApiTask("/reward", [this, success, level, reported](HttpTask& t) {
+        auto a = Answer(t, {});
+        std::optional<UserInfo::PassRewardInfo> next;
+        if (a) {
+            try {
+                next = a->at("Rwd").get<UserInfo::PassRewardInfo>();
+            } catch (const std::exception&) {
+                Dbg::LogError("answer of " + t.url + " has no readable \"Rwd\"");
+            }
+        }
+        if (!next) {
+            RetryLater();
+            Dbg::LogError("Network error!");
+            return;
+        }
+        CloseWait();
+        if (level == reported.This) {
+            auto add = [&](int32_t& v) {
+                v = static_cast<int32_t>(std::min<int64_t>(int64_t{v} + reported.Amount, INT32_MAX));
+            };
+            if (reported.Type == 4)
+                add(UserInfo::Strength);
+            else if (reported.Type == 2)
+                add(UserInfo::Usd);
+            else if (reported.Type == 1)
+                add(UserInfo::Coins);
+        }
+        UserInfo::CurLevel += 1;
+        Call(success);
+        UserInfo::passRewardInfo = *next;
+    });
+    task->AddField("RewardId", reported.Id);
+    task->AddField("Mutiple", reported.Multiple);
+    task->Send();
+}
+
+void NetManager::WithDraw(Action success, Action error, const std::string& account, const std::string& email,
+                          const std::string& accountName, const std::optional<std::string>& accountCompany)
+{
+    auto task = ApiTask("/goods/20", [success, error](HttpTask& t) {
+        auto a = Answer(t, {"Usd", "GCount"});
+        if (!a) {
+            Dbg::LogError("Network error!");
+            Call(error);
+            return;
+        }
+        Call(success);
+        UserInfo::Usd = IntOf(*a, "Usd");
+        UserInfo::GCount = IntOf(*a, "GCount");
+        Messenger::Broadcast(MsgDefine::MoneyUpdate);
+    });
+    task->AddField("GCount", UserInfo::GCount);
+    task->AddField("Account", account);
+    task->AddField("AccountName", accountName);
+    task->AddField("Email", email);
+    if (accountCompany)
+        task->AddField("AccountCom", *accountCompany);
+    task->Send();
+}
+
+void NetManager::InterstitialCompleted()
+{
+    Record("InterstitialCompleted", 0);
+    auto task = ApiTask("/adi", [](HttpTask& t) {
+        if (t.StatusCode() != 200)
+            Dbg::LogError("Network error!");
+    });
+    task->Send();
+}
+
+void NetManager::ClaimWheelReward(Action success, Action error)
+{
+    Record("ClaimWheelReward", 2, success, error);
+    OpenWait();
+    const std::optional<UserInfo::WheelRewardInfo> claimed = UserInfo::wheelRewardInfo;
+    auto task = ApiTask("/spin", [this, success, claimed](HttpTask& t) {
+        auto a = Answer(t, {"Strength", "Milliseconds"});
+        std::optional<std::optional<UserInfo::WheelRewardInfo>> next;
+        if (a) {
+            try {
+                const json& r = a->at("Rwd");
+                next = r.is_null() ? std::optional<UserInfo::WheelRewardInfo>{}
+                                   : std::optional<UserInfo::WheelRewardInfo>{r.get<UserInfo::WheelRewardInfo>()};
+            } catch (const std::exception&) {
+                Dbg::LogError("answer of " + t.url + " has no readable \"Rwd\"");
+            }
+        }
+        if (!next) {
+            RetryLater();
+            return;
+        }
+        CloseWait();
+        Call(success);
+        if (claimed && claimed->Type == 2)
+            UserInfo::Usd = static_cast<int32_t>(std::min<int64_t>(int64_t{UserInfo::Usd} + claimed->Amount, INT32_MAX));
+        UserInfo::wheelRewardInfo = *next;
+        UserInfo::Strength = IntOf(*a, "Strength");
+        UserInfo::LeftRecoverStrengthMilliseconds = IntOf(*a, "Milliseconds");
+        Messenger::Broadcast(MsgDefine::OnLotteryRed);
+    });
+    task->AddField("RewardId", claimed ? claimed->Id : 0);
+    task->Send();
+}
+
+void NetManager::RetryLastOperation()
+{
+    if (lastOperation == "WithDraw")
+        return;
+    auto it = methodsByName.find(lastOperation);
+    if (it == methodsByName.end())
+        return;
+    // Copies: the operation overwrites the record it is called from.
+    const Action s = lastSuccess, e = lastError;
+    const int32_t arg = lastArgument;
+    switch (lastArgumentCount) {
+    case 0: it->second(*this, {}, {}, 0); break;
+    case 1: it->second(*this, s, {}, 0); break;
+    case 2: it->second(*this, s, e, 0); break;
+    default: it->second(*this, s, e, arg); break;
+    }
+}
+
+void NetManager::RetryLater() { StartRoutine(RetryAfter(*this, 2.0f), "RetryLater"); }
+
+void NetManager::ShowNetworkFailure()
+{
+    GetUnixTime({}, {});
+    ConfirmUIData data;
+    data.Success = false;
+    data.BigTip = LanguageData::GetLocalization("网络连接失败提示");
+    data.callBack = [this] { RetryLastOperation(); };
+    UIManager::Instance().OpenUI(ConfirmView, data);
 }

@@ -9,6 +9,11 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "game/infra/Dbg.h"
+#include "game/net/HttpInfo.h"
+#include "game/platform/AdController.h"
+#include "game/platform/AnalysisController.h"
+#include "game/playerdata/FreaquencyInfo.h"
+#include "game/playerdata/PlayerDataManager.h"
 
 namespace {
 
@@ -108,6 +113,57 @@ void UserInfo::SetTs(int64_t serverUnixMs)
     serverBaseUtcMs = engine::Time::UtcNowMs();
     serverBaseLocalTime = LocalNowMs();
     serverBaseMs = serverUnixMs;
+}
+
+bool UserInfo::RegistSuccess(const std::string& body)
+{
+    auto info = HttpInfo::ReadRegisterInfo(body);
+    if (!info)
+        return false;
+    const auto dot = info->Token.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == info->Token.size()) {
+        Dbg::LogError("register answer carries no account token");
+        return false;
+    }
+    SetUserId(info->Token.substr(0, dot));
+    SetUserToken(info->Token.substr(dot + 1));
+    AnalysisController::TraceEvent("Rg_click_" + std::to_string(info->N1), "");
+    CopyAccountState(*info);
+    return true;
+}
+
+bool UserInfo::LoginSuccess(const std::string& body)
+{
+    auto info = HttpInfo::ReadLoginInfo(body);
+    if (!info)
+        return false;
+    AnalysisController::TraceEvent("Lg_click_" + std::to_string(info->N1), "");
+    CopyAccountState(*info);
+    return true;
+}
+
+void UserInfo::CopyAccountState(const HttpInfo::LoginInfo& i)
+{
+    CurLevel = i.Level;
+    Usd = i.Usd;
+    Strength = i.Strength;
+    MaxStrength = i.Strength_;
+    LeftRecoverStrengthMilliseconds = i.Milliseconds;
+    RecoverStrengthMilliseconds = i.Milliseconds_;
+    DailyADStrength = i.DailyADStrength;
+    AdvStrength = i.StrengthAdv;
+    LoginDay = i.Dayth;
+    TotalDay = i.Days;
+    GCount = i.GCount;
+    passRewardInfo = i.LvRwd;
+    wheelRewardInfo = i.SpinRwd;
+    N1 = i.N1;
+    if (auto t = HttpInfo::ParseDateTime(i.NowTime))
+        SetCurTime(*t);
+    else
+        Dbg::LogWarning("login answer has no readable NowTime; the device time stays");
+    PlayerDataManager::Instance().freaquencyInfo().SyncGetTime();
+    AdController::SetUserIdentifier(UserId());
 }
 
 void UserInfo::Reset()

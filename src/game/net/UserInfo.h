@@ -9,6 +9,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+namespace HttpInfo {
+struct LoginInfo;
+}
+
 class UserInfo {
 public:
     // The current level-reward record (JSON keys = field names).
@@ -82,6 +86,18 @@ public:
 
     // The device's local date-time now, in the same form as CurTime.
     static int64_t LocalNowMs();
+
+    // --- answers ---
+    // A register answer: stores the id and token (Token = id "." token), traces "Rg_click_<N1>",
+    // then copies the account state. False (nothing changed) when the answer is unreadable or its
+    // Token has no "." with text on both sides.
+    static bool RegistSuccess(const std::string& body);
+    // A login answer: traces "Lg_click_<N1>", then copies the account state. False (nothing
+    // changed) when the answer is unreadable.
+    static bool LoginSuccess(const std::string& body);
+    // Copies a login record into the account state, then takes the energy clock's reference and
+    // tells the advert layer the user id.
+    static void CopyAccountState(const HttpInfo::LoginInfo& info);
 
     // Back to the state at start (tests; nothing in the game calls it).
     static void Reset();

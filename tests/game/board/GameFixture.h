@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BoardFixtures.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "game/board/ControlManager.h"
@@ -21,7 +22,8 @@
 #include "game/infra/Messenger.h"
 #include "game/level/GameManager.h"
 #include "game/net/CoreUtils.h"
-#include "game/playerdata/PlayerPropInfo.h"
+#include "game/net/UserInfo.h"
+#include "game/playerdata/PlayerSettingComponent.h"
 #include "game/ui/UIManager.h"
 
 namespace boardtest {
@@ -56,13 +58,18 @@ inline json Level1Json()
     return l;
 }
 
+inline std::filesystem::path TestDir()
+{
+    return std::filesystem::temp_directory_path() / ("vossik-board-" + std::to_string(::getpid()));
+}
+
 inline void WriteTables(const json& levels, const json& skins)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("vossik-board-" + std::to_string(::getpid()));
+    const auto dir = TestDir() / "resources";
     std::filesystem::create_directories(dir / "Jsons");
     ::setenv("VOSSIK_RESOURCES", dir.c_str(), 1);
     for (const char* name : {"LevelInfo", "SkinInfo", "TaskInfo", "BoxInfo", "ShopInfo", "PropInfo", "SoundInfo",
-                             "GuideInfo", "LotteryInfo"}) {
+                             "GuideInfo", "LotteryInfo", "LanguageInfo"}) {
         const std::string n = name;
         const json data = n == "LevelInfo" ? levels : n == "SkinInfo" ? skins : json::array();
         std::ofstream(dir / "Jsons" / XlsxJsonStructureLoader::FileName(n))
@@ -77,7 +84,14 @@ protected:
     void SetUp() override
     {
         Messenger::Cleanup();
-        PlayerPropInfo::Checks().clear();
+        UserInfo::Reset();
+        std::filesystem::create_directories(TestDir());
+        std::filesystem::remove(TestDir() / "store.sqlite");
+        store = std::make_unique<engine::KeyValueStore>((TestDir() / "store.sqlite").string());
+        ASSERT_TRUE(store->Ok());
+        world.SetStore(store.get());
+        if (PlayerSettingComponent::SettingDic().empty())
+            PlayerSettingComponent::InitData();
         engine::Log::SetListener(
             [](engine::Severity, const std::string& line, void* user) {
                 static_cast<std::vector<std::string>*>(user)->push_back(line);
@@ -88,7 +102,22 @@ protected:
     {
         engine::Log::SetListener(nullptr, nullptr);
         Messenger::Cleanup();
+        UserInfo::Reset();
     }
+
+    // Times a screen was asked to open. The screens are built by the UI toolkit from their
+    // packages; without one the manager logs the view as missing, which is what is counted.
+    int ViewOpens(const std::string& view) const
+    {
+        int n = 0;
+        const std::string missing = "the view " + view + " is missing";
+        const std::string empty = "has empty type error : GUI_" + view.substr(0, view.rfind("_UIView"));
+        for (const auto& l : logLines)
+            n += l.find(missing) != std::string::npos || l.find(empty) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    // Leaves the player without any of the prop, so a prop offer would open.
+    void NoProp(int id) { PlayerSettingComponent::SaveSetting(static_cast<PlayerSettingEnum>(100 + id), 0); }
 
     void Load(const json& levels, const json& skins = json::array({{{"id", 1}, {"name", "A"}}, {{"id", 2}, {"name", "B"}}}))
     {
@@ -111,6 +140,7 @@ protected:
         return n;
     }
 
+    std::unique_ptr<engine::KeyValueStore> store;  // destroyed after the world (declared first)
     engine::World world;
     std::vector<std::string> logLines;
 };

@@ -1,0 +1,458 @@
+#include "Service.h"
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+
+#include "game/net/Wire.h"
+
+namespace server {
+namespace {
+
+using json = nlohmann::json;
+using ojson = nlohmann::ordered_json;
+
+struct Refusal {
+    int status;
+    const char* reason;
+};
+
+const std::array<std::string_view, 9> kPaths = {
+    "/connect/register", "/connect/login",   "/connect/gonext",   "/connect/spin", "/connect/strength",
+    "/connect/strength/adv", "/connect/reward", "/connect/goods/20", "/connect/adi",
+};
+
+// Wheel slots: cents and weight out of 100.
+constexpr std::array<WheelPrize, 8> kSlots = {{{0, 10}, {1, 20}, {2, 50}, {3, 10}, {4, 100}, {5, 20}, {6, 5}, {7, 200}}};
+constexpr std::array<int, 8> kWeights = {25, 20, 10, 25, 5, 10, 4, 1};
+
+const json& Field(const json& j, const char* name)
+{
+    auto it = j.find(name);
+    if (it == j.end())
+        throw Refusal{400, "missing field"};
+    return *it;
+}
+
+int64_t Int64Field(const json& j, const char* name)
+{
+    const json& v = Field(j, name);
+    if (!v.is_number_integer())
+        throw Refusal{400, "wrong field type"};
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        throw Refusal{400, "wrong field type"};
+    return v.get<int64_t>();
+}
+
+int32_t Int32Field(const json& j, const char* name)
+{
+    const int64_t v = Int64Field(j, name);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        throw Refusal{400, "wrong field type"};
+    return static_cast<int32_t>(v);
+}
+
+// A text field; a missing text the client wrote as null reads as empty when nullable.
+std::string TextField(const json& j, const char* name, size_t maxLen, bool nullable)
+{
+    const json& v = Field(j, name);
+    if (v.is_null() && nullable)
+        return {};
+    if (!v.is_string())
+        throw Refusal{400, "wrong field type"};
+    std::string s = v.get<std::string>();
+    if (s.size() > maxLen)
+        throw Refusal{400, "field too long"};
+    return s;
+}
+
+bool IsTokenText(const std::string& t)
+{
+    if (t.size() != 64)
+        return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+std::string DateTimeText(int64_t ms)
+{
+    std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+Reply Ok(const ojson& j, int64_t accountId)
+{
+    Reply r;
+    r.body = j.dump();
+    r.accountId = accountId;
+    return r;
+}
+
+Reply Refused(const Refusal& f, int64_t accountId = 0)
+{
+    Reply r;
+    r.status = f.status;
+    r.body = std::string("{\"error\":\"") + f.reason + "\"}";
+    r.reason = f.reason;
+    r.accountId = accountId;
+    return r;
+}
+
+}  // namespace
+
+LevelReward Service::RewardFor(int32_t level)
+{
+    // Even levels pay cash, every tenth level from 5 on pays energy, the rest pay coins.
+    LevelReward r{};
+    r.Id = level;
+    r.This = level;
+    r.Multiple = 1;
+    if (level % 2 == 0) {
+        r.Type = 2;
+        r.Amount = level <= 10 ? 100 : level <= 50 ? 50 : 20;
+    } else if (level % 10 == 5) {
+        r.Type = 4;
+        r.Amount = 2;
+    } else {
+        r.Type = 1;
+        r.Amount = 20;
+    }
+    r.Need = r.Type == 2;
+    r.Next = level % 2 == 0 ? level : level + 1;
+    return r;
+}
+
+const WheelPrize* Service::WheelSlots() { return kSlots.data(); }
+
+ojson RewardJson(const LevelReward& r)
+{
+    return ojson{{"Id", r.Id},         {"This", r.This}, {"Type", r.Type}, {"Amount", r.Amount},
+                 {"Multiple", r.Multiple}, {"Need", r.Need}, {"Next", r.Next}};
+}
+
+Service::Service(ServiceOptions o, std::function<int64_t()> now) : options(std::move(o)), nowMs(std::move(now))
+{
+    uint64_t seed = 0;
+    if (options.seed) {
+        seed = *options.seed;
+    } else {
+        auto b = ciphers::SecureRandom(8);
+        for (uint8_t v : b)
+            seed = seed << 8 | v;
+    }
+    random.seed(seed);
+}
+
+std::variant<Reply, Request> Service::Prepare(std::string_view method, std::string_view path,
+                                              std::string_view body) const
+{
+    if (path == "/ctime") {
+        if (method != "POST")
+            return Refused({405, "method"});
+        Reply r;
+        r.body = std::to_string(nowMs() / 1000);
+        r.contentType = "text/plain";
+        return r;
+    }
+    bool known = false;
+    for (auto p : kPaths)
+        known = known || p == path;
+    if (!known)
+        return Refused({404, "no such path"});
+    if (method != "POST")
+        return Refused({405, "method"});
+    try {
+        auto raw = ciphers::Base64Decode(body);
+        if (!raw || raw->size() < wire::NonceBytes + wire::TagBytes)
+            throw Refusal{400, "not sealed"};
+        auto plain = ciphers::Aes256GcmOpen(*raw, options.requestKey);
+        if (!plain)
+            throw Refusal{400, "does not decipher"};
+        Request r;
+        r.path = std::string(path);
+        r.nonce = ciphers::ToHex(ciphers::Bytes(raw->begin(), raw->begin() + wire::NonceBytes));
+        r.fields = json::parse(*plain, nullptr, false);
+        if (!r.fields.is_object())
+            throw Refusal{400, "not a JSON object"};
+        const int64_t ts = Int64Field(r.fields, "Ts");
+        const int64_t now = nowMs();
+        if (ts < now - options.tsWindowMs || ts > now + options.tsWindowMs)
+            throw Refusal{400, "clock"};
+        if (path != "/connect/register") {
+            const json& token = Field(r.fields, "Token");
+            if (!token.is_string())
+                throw Refusal{401, "token"};
+            const std::string t = token.get<std::string>();
+            if (!IsTokenText(t))
+                throw Refusal{401, "token"};
+            r.tokenHash = ciphers::Sha256Hex(t);
+        }
+        return r;
+    } catch (const Refusal& f) {
+        return Refused(f);
+    }
+}
+
+Reply Service::Handle(Store& store, std::string_view method, std::string_view path, std::string_view body)
+{
+    auto p = Prepare(method, path, body);
+    if (auto* r = std::get_if<Reply>(&p))
+        return *r;
+    Reply reply;
+    const Request& req = std::get<Request>(p);
+    Unit unit = [&](StoreTx& tx) {
+        reply = Execute(tx, req);
+        return reply.status == 200;
+    };
+    std::vector<Unit*> units{&unit};
+    std::vector<bool> ok;
+    if (!store.RunUnits(units, ok)) {
+        reply = Reply{500, "{\"error\":\"storage\"}", "application/json", reply.accountId, "storage"};
+    } else if (!ok[0] && reply.status == 200) {
+        reply = Reply{500, "{\"error\":\"storage\"}", "application/json", reply.accountId, "storage"};
+    }
+    return reply;
+}
+
+Reply Service::Execute(StoreTx& tx, const Request& r)
+{
+    const int64_t now = nowMs();
+    try {
+        if (r.path == "/connect/register")
+            return Register(tx, r, now);
+        return WithAccount(tx, r, now);
+    } catch (const Refusal& f) {
+        return Refused(f);
+    }
+}
+
+void Service::SetStrength(Account& a, int64_t strength, int64_t now) const
+{
+    const int32_t max = options.economy.maxStrength;
+    if (strength > std::numeric_limits<int32_t>::max())
+        strength = std::numeric_limits<int32_t>::max();
+    if (strength >= max)
+        a.strengthBaseMs = 0;  // full: nothing regenerates
+    else if (a.strength >= max || a.strengthBaseMs == 0)
+        a.strengthBaseMs = now;  // dropped below the cap: the next point starts now
+    a.strength = static_cast<int32_t>(strength);
+}
+
+void Service::Refresh(Account& a, int64_t now) const
+{
+    const int32_t today = Day(now);
+    if (a.adDay != today) {
+        a.adDay = today;
+        a.adLeft = options.economy.adClaimsPerDay;
+    }
+    const Economy& e = options.economy;
+    if (a.strength < e.maxStrength && a.strengthBaseMs > 0 && now > a.strengthBaseMs) {
+        const int64_t gained = (now - a.strengthBaseMs) / e.recoverMs;
+        if (gained > 0) {
+            const int64_t s = a.strength + gained;
+            if (s >= e.maxStrength) {
+                a.strength = e.maxStrength;
+                a.strengthBaseMs = 0;
+            } else {
+                a.strength = static_cast<int32_t>(s);
+                a.strengthBaseMs += gained * e.recoverMs;
+            }
+        }
+    }
+}
+
+int64_t Service::LeftMs(const Account& a, int64_t now) const
+{
+    if (a.strength >= options.economy.maxStrength || a.strengthBaseMs == 0)
+        return 0;
+    const int64_t left = options.economy.recoverMs - (now - a.strengthBaseMs);
+    return left < 1 ? 1 : left;
+}
+
+void Service::NewWheelRecord(Account& a)
+{
+    if (a.spinLeft <= 0) {
+        a.spinId = a.spinIndex = a.spinAmount = 0;
+        return;
+    }
+    int pick = static_cast<int>(random() % 100), slot = 0;
+    while (pick >= kWeights[static_cast<size_t>(slot)]) {
+        pick -= kWeights[static_cast<size_t>(slot)];
+        ++slot;
+    }
+    // Unique per account and day: a claim of yesterday's record cannot match today's.
+    a.spinId = a.spinDay * 100 + (options.economy.spinsPerDay - a.spinLeft) + 1;
+    a.spinIndex = kSlots[static_cast<size_t>(slot)].index;
+    a.spinAmount = kSlots[static_cast<size_t>(slot)].amount;
+}
+
+ojson Service::WheelJson(const Account& a) const
+{
+    if (a.spinLeft <= 0 || a.spinId == 0)
+        return nullptr;
+    return ojson{{"Id", a.spinId},     {"This", a.spinLeft}, {"Amount", a.spinAmount},
+                 {"Type", 2},          {"Multiple", 1},      {"Index", a.spinIndex}};
+}
+
+ojson Service::LoginJson(const Account& a, int64_t now) const
+{
+    const Economy& e = options.economy;
+    return ojson{{"Level", a.level},
+                 {"Usd", a.usd},
+                 {"Strength", a.strength},
+                 {"Strength_", e.maxStrength},
+                 {"Milliseconds", LeftMs(a, now)},
+                 {"Milliseconds_", e.recoverMs},
+                 {"DailyADStrength", a.adLeft},
+                 {"StrengthAdv", e.adStrength},
+                 {"GCount", a.gcount},
+                 {"Dayth", a.loginDays},
+                 {"Days", Day(now) - Day(a.createdMs) + 1},
+                 {"LvRwd", RewardJson(RewardFor(a.level))},
+                 {"SpinRwd", WheelJson(a)},
+                 {"N1", a.n1},
+                 {"NowTime", DateTimeText(now)}};
+}
+
+Reply Service::Register(StoreTx& tx, const Request& r, int64_t now)
+{
+    Account a;
+    a.n1 = Int32Field(r.fields, "N1");
+    a.country = TextField(r.fields, "Cc", 16, true);
+    a.version = TextField(r.fields, "Ver", 32, true);
+    if (!tx.ClaimNonce(r.nonce, now))
+        throw Refusal{409, "replay"};
+    const auto raw = ciphers::SecureRandom(32);
+    if (raw.size() != 32)
+        throw Refusal{503, "no randomness"};
+    const std::string token = ciphers::ToHex(raw);
+    a.createdMs = now;
+    a.level = 1;
+    a.usd = options.economy.newAccountUsd;
+    a.strength = options.economy.maxStrength;
+    a.strengthBaseMs = 0;
+    a.adDay = Day(now);
+    a.adLeft = options.economy.adClaimsPerDay;
+    a.spinDay = Day(now);
+    a.spinLeft = options.economy.spinsPerDay;
+    NewWheelRecord(a);
+    a.id = tx.Insert(a, ciphers::Sha256Hex(token));
+    ojson j = LoginJson(a, now);
+    j["Token"] = std::to_string(a.id) + "." + token;
+    return Ok(j, a.id);
+}
+
+Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
+{
+    const std::string version = TextField(r.fields, "Ver", 32, true);
+    auto found = tx.FindByTokenHash(r.tokenHash);
+    if (!found)
+        throw Refusal{401, "token"};
+    const Account before = *found;
+    const int64_t id = before.id;
+    try {
+        if (!tx.ClaimNonce(r.nonce, now))
+            throw Refusal{409, "replay"};
+        Account a = before;
+        a.version = version;
+        Refresh(a, now);
+        if (a.spinDay != Day(now)) {
+            a.spinDay = Day(now);
+            a.spinLeft = options.economy.spinsPerDay;
+            NewWheelRecord(a);
+        }
+        const Economy& e = options.economy;
+        ojson answer;
+        const std::string& p = r.path;
+        if (p == "/connect/login") {
+            if (a.lastLoginDay != Day(now)) {
+                a.lastLoginDay = Day(now);
+                ++a.loginDays;
+            }
+            answer = LoginJson(a, now);
+        } else if (p == "/connect/gonext") {
+            if (Int32Field(r.fields, "RewardId") != RewardFor(a.level).Id)
+                throw Refusal{409, "stale reward record"};
+            if (a.strength < 1)
+                throw Refusal{409, "no energy"};
+            SetStrength(a, int64_t{a.strength} - 1, now);
+            answer = ojson{{"Strength", a.strength}, {"Milliseconds", LeftMs(a, now)}};
+        } else if (p == "/connect/strength") {
+            answer = ojson{{"Strength", a.strength}, {"Milliseconds", LeftMs(a, now)}};
+        } else if (p == "/connect/strength/adv") {
+            Int32Field(r.fields, "Avth");  // the client's count; the server keeps its own
+            if (a.adLeft < 1)
+                throw Refusal{409, "no advert claims left"};
+            --a.adLeft;
+            SetStrength(a, int64_t{a.strength} + e.adStrength, now);
+            answer = ojson{{"Strength", a.strength}, {"Milliseconds", LeftMs(a, now)}, {"DailyADStrength", a.adLeft}};
+        } else if (p == "/connect/reward") {
+            const LevelReward rec = RewardFor(a.level);
+            if (Int32Field(r.fields, "RewardId") != rec.Id || Int32Field(r.fields, "Mutiple") != rec.Multiple)
+                throw Refusal{409, "stale reward record"};
+            if (a.level == std::numeric_limits<int32_t>::max())
+                throw Refusal{409, "last level"};
+            if (rec.Type == 1)
+                a.coins = static_cast<int32_t>(std::min<int64_t>(int64_t{a.coins} + rec.Amount, INT32_MAX));
+            else if (rec.Type == 2)
+                a.usd = static_cast<int32_t>(std::min<int64_t>(int64_t{a.usd} + rec.Amount, INT32_MAX));
+            else if (rec.Type == 4)
+                SetStrength(a, int64_t{a.strength} + rec.Amount, now);
+            ++a.level;
+            answer = ojson{{"Rwd", RewardJson(RewardFor(a.level))}};
+        } else if (p == "/connect/spin") {
+            if (a.spinLeft < 1 || a.spinId == 0 || Int32Field(r.fields, "RewardId") != a.spinId)
+                throw Refusal{409, "stale wheel record"};
+            a.usd = static_cast<int32_t>(std::min<int64_t>(int64_t{a.usd} + a.spinAmount, INT32_MAX));
+            --a.spinLeft;
+            NewWheelRecord(a);
+            answer = ojson{{"Rwd", WheelJson(a)}, {"Strength", a.strength}, {"Milliseconds", LeftMs(a, now)}};
+        } else if (p == "/connect/goods/20") {
+            Withdrawal w;
+            w.gcount = Int32Field(r.fields, "GCount");
+            w.account = TextField(r.fields, "Account", 128, false);
+            w.accountName = TextField(r.fields, "AccountName", 128, false);
+            w.email = TextField(r.fields, "Email", 128, false);
+            if (r.fields.contains("AccountCom"))
+                w.accountCompany = TextField(r.fields, "AccountCom", 128, true);
+            if (w.gcount == before.gcount - 1 && tx.FindWithdrawal(id, w.gcount)) {
+                // The same withdrawal asked for again: answer as before, change nothing.
+                Reply again = Ok(ojson{{"Usd", before.usd}, {"GCount", before.gcount}}, id);
+                again.reason = "repeated withdrawal";
+                return again;
+            }
+            if (w.gcount != before.gcount)
+                throw Refusal{409, "stale withdrawal count"};
+            if (a.usd < e.withdrawMinimum || a.usd < e.withdrawAmount)
+                throw Refusal{409, "balance too low"};
+            a.usd -= e.withdrawAmount;
+            ++a.gcount;
+            w.accountId = id;
+            w.amount = e.withdrawAmount;
+            w.createdMs = now;
+            tx.InsertWithdrawal(w);
+            answer = ojson{{"Usd", a.usd}, {"GCount", a.gcount}};
+        } else if (p == "/connect/adi") {
+            if (a.interstitials < std::numeric_limits<int32_t>::max())
+                ++a.interstitials;
+            answer = ojson::object();
+        } else {
+            throw Refusal{404, "no such path"};
+        }
+        if (a != before && !tx.Update(before, a))
+            throw Refusal{409, "changed meanwhile"};
+        return Ok(answer, id);
+    } catch (const Refusal& f) {
+        return Refused(f, id);
+    }
+}
+
+}  // namespace server

@@ -1,0 +1,407 @@
+// The SQLite store. One connection, used by the store's thread only. WAL with synchronous=FULL:
+// a commit is on the disk when it returns. Writes begin IMMEDIATE so a second server process on
+// the same file waits for the lock instead of failing half-way.
+#include <sqlite3.h>
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "Store.h"
+
+namespace server {
+namespace {
+
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) : db(db)
+    {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(db));
+    }
+    ~Stmt() { sqlite3_finalize(s); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    Stmt& Reset()
+    {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        n = 0;
+        return *this;
+    }
+    Stmt& Bind(int64_t v)
+    {
+        sqlite3_bind_int64(s, ++n, v);
+        return *this;
+    }
+    Stmt& Bind(const std::string& v)
+    {
+        sqlite3_bind_text(s, ++n, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // True when a row is ready, false when done; throws on error.
+    bool Step()
+    {
+        int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        std::string err = sqlite3_errmsg(db);
+        sqlite3_reset(s);
+        throw std::runtime_error("step: " + err);
+    }
+    int64_t Int(int col) const { return sqlite3_column_int64(s, col); }
+    int32_t Int32(int col) const { return static_cast<int32_t>(sqlite3_column_int64(s, col)); }
+    std::string Text(int col) const
+    {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+    }
+
+private:
+    sqlite3* db;
+    sqlite3_stmt* s = nullptr;
+    int n = 0;
+};
+
+const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS accounts(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  token_hash TEXT NOT NULL UNIQUE,
+  rev INTEGER NOT NULL DEFAULT 0,
+  country TEXT NOT NULL,
+  version TEXT NOT NULL,
+  n1 INTEGER NOT NULL,
+  created_ms INTEGER NOT NULL,
+  level INTEGER NOT NULL CHECK(level >= 1 AND level <= 2147483647),
+  usd INTEGER NOT NULL CHECK(usd >= 0 AND usd <= 2147483647),
+  coins INTEGER NOT NULL CHECK(coins >= 0 AND coins <= 2147483647),
+  strength INTEGER NOT NULL CHECK(strength >= 0 AND strength <= 2147483647),
+  strength_base_ms INTEGER NOT NULL,
+  ad_day INTEGER NOT NULL,
+  ad_left INTEGER NOT NULL CHECK(ad_left >= 0),
+  spin_day INTEGER NOT NULL,
+  spin_left INTEGER NOT NULL CHECK(spin_left >= 0),
+  spin_id INTEGER NOT NULL,
+  spin_index INTEGER NOT NULL,
+  spin_amount INTEGER NOT NULL CHECK(spin_amount >= 0),
+  last_login_day INTEGER NOT NULL,
+  login_days INTEGER NOT NULL,
+  gcount INTEGER NOT NULL CHECK(gcount >= 0),
+  interstitials INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS nonces(
+  nonce TEXT PRIMARY KEY,
+  at_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS nonces_at ON nonces(at_ms);
+CREATE TABLE IF NOT EXISTS withdrawals(
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  gcount INTEGER NOT NULL,
+  amount INTEGER NOT NULL CHECK(amount > 0),
+  account TEXT NOT NULL,
+  account_name TEXT NOT NULL,
+  email TEXT NOT NULL,
+  account_company TEXT NOT NULL,
+  created_ms INTEGER NOT NULL,
+  status TEXT NOT NULL,
+  PRIMARY KEY(account_id, gcount)
+);
+)SQL";
+
+#define ACCOUNT_COLUMNS                                                                                      \
+    "id, rev, country, version, n1, created_ms, level, usd, coins, strength, strength_base_ms, ad_day, "     \
+    "ad_left, spin_day, spin_left, spin_id, spin_index, spin_amount, last_login_day, login_days, gcount, " \
+    "interstitials"
+
+Account ReadAccount(const Stmt& s)
+{
+    Account a;
+    int c = 0;
+    a.id = s.Int(c++);
+    a.rev = s.Int(c++);
+    a.country = s.Text(c++);
+    a.version = s.Text(c++);
+    a.n1 = s.Int32(c++);
+    a.createdMs = s.Int(c++);
+    a.level = s.Int32(c++);
+    a.usd = s.Int32(c++);
+    a.coins = s.Int32(c++);
+    a.strength = s.Int32(c++);
+    a.strengthBaseMs = s.Int(c++);
+    a.adDay = s.Int32(c++);
+    a.adLeft = s.Int32(c++);
+    a.spinDay = s.Int32(c++);
+    a.spinLeft = s.Int32(c++);
+    a.spinId = s.Int32(c++);
+    a.spinIndex = s.Int32(c++);
+    a.spinAmount = s.Int32(c++);
+    a.lastLoginDay = s.Int32(c++);
+    a.loginDays = s.Int32(c++);
+    a.gcount = s.Int32(c++);
+    a.interstitials = s.Int32(c++);
+    return a;
+}
+
+Withdrawal ReadWithdrawal(const Stmt& s)
+{
+    Withdrawal w;
+    w.accountId = s.Int(0);
+    w.gcount = s.Int32(1);
+    w.amount = s.Int32(2);
+    w.account = s.Text(3);
+    w.accountName = s.Text(4);
+    w.email = s.Text(5);
+    w.accountCompany = s.Text(6);
+    w.createdMs = s.Int(7);
+    w.status = s.Text(8);
+    return w;
+}
+
+class SqliteStore final : public Store, private StoreTx {
+public:
+    explicit SqliteStore(const std::string& path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            std::string err = db ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close(db);
+            throw std::runtime_error("cannot open " + path + ": " + err);
+        }
+        try {
+            sqlite3_busy_timeout(db, 5000);
+            Exec("PRAGMA journal_mode=WAL");
+            Exec("PRAGMA synchronous=FULL");
+            Exec("PRAGMA foreign_keys=ON");
+            Exec(kSchema);
+            Prepare();
+        } catch (...) {
+            Finalize();
+            throw;
+        }
+    }
+    ~SqliteStore() override { Finalize(); }
+
+    bool RunUnits(const std::vector<Unit*>& units, std::vector<bool>& ok) override
+    {
+        ok.assign(units.size(), false);
+        if (!TryExec("BEGIN IMMEDIATE"))
+            return false;
+        for (size_t i = 0; i < units.size(); ++i) {
+            if (!TryExec("SAVEPOINT unit")) {
+                TryExec("ROLLBACK");
+                ok.assign(units.size(), false);
+                return false;
+            }
+            bool done = false;
+            try {
+                done = (*units[i])(*this);
+            } catch (const std::exception&) {
+                done = false;
+            }
+            if (!done)
+                TryExec("ROLLBACK TO unit");
+            TryExec("RELEASE unit");
+            ok[i] = done;
+        }
+        if (!TryExec("COMMIT")) {
+            TryExec("ROLLBACK");
+            ok.assign(units.size(), false);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool ClaimNonce(const std::string& nonce, int64_t atMs) override
+    {
+        insertNonce->Reset().Bind(nonce).Bind(atMs).Step();
+        return sqlite3_changes(db) == 1;
+    }
+
+    std::optional<Account> FindByTokenHash(const std::string& tokenHash) override
+    {
+        Stmt& s = findByToken->Reset().Bind(tokenHash);
+        if (!s.Step())
+            return std::nullopt;
+        Account a = ReadAccount(s);
+        s.Reset();
+        return a;
+    }
+
+    std::optional<Account> FindById(int64_t id) override
+    {
+        Stmt& s = findById->Reset().Bind(id);
+        if (!s.Step())
+            return std::nullopt;
+        Account a = ReadAccount(s);
+        s.Reset();
+        return a;
+    }
+
+    int64_t Insert(const Account& a, const std::string& tokenHash) override
+    {
+        insertAccount->Reset()
+            .Bind(tokenHash)
+            .Bind(a.country)
+            .Bind(a.version)
+            .Bind(a.n1)
+            .Bind(a.createdMs)
+            .Bind(a.level)
+            .Bind(a.usd)
+            .Bind(a.coins)
+            .Bind(a.strength)
+            .Bind(a.strengthBaseMs)
+            .Bind(a.adDay)
+            .Bind(a.adLeft)
+            .Bind(a.spinDay)
+            .Bind(a.spinLeft)
+            .Bind(a.spinId)
+            .Bind(a.spinIndex)
+            .Bind(a.spinAmount)
+            .Bind(a.lastLoginDay)
+            .Bind(a.loginDays)
+            .Bind(a.gcount)
+            .Bind(a.interstitials)
+            .Step();
+        return sqlite3_last_insert_rowid(db);
+    }
+
+    bool Update(const Account& b, const Account& a) override
+    {
+        const int64_t dUsd = int64_t{a.usd} - b.usd, dCoins = int64_t{a.coins} - b.coins,
+                      dStrength = int64_t{a.strength} - b.strength;
+        updateAccount->Reset()
+            .Bind(dUsd)
+            .Bind(dCoins)
+            .Bind(dStrength)
+            .Bind(a.version)
+            .Bind(a.level)
+            .Bind(a.strengthBaseMs)
+            .Bind(a.adDay)
+            .Bind(a.adLeft)
+            .Bind(a.spinDay)
+            .Bind(a.spinLeft)
+            .Bind(a.spinId)
+            .Bind(a.spinIndex)
+            .Bind(a.spinAmount)
+            .Bind(a.lastLoginDay)
+            .Bind(a.loginDays)
+            .Bind(a.gcount)
+            .Bind(a.interstitials)
+            .Bind(b.id)
+            .Bind(b.rev)
+            .Step();
+        return sqlite3_changes(db) == 1;
+    }
+
+    void InsertWithdrawal(const Withdrawal& w) override
+    {
+        insertWithdrawal->Reset()
+            .Bind(w.accountId)
+            .Bind(w.gcount)
+            .Bind(w.amount)
+            .Bind(w.account)
+            .Bind(w.accountName)
+            .Bind(w.email)
+            .Bind(w.accountCompany)
+            .Bind(w.createdMs)
+            .Bind(w.status)
+            .Step();
+    }
+
+    std::optional<Withdrawal> FindWithdrawal(int64_t accountId, int32_t gcount) override
+    {
+        Stmt& s = findWithdrawal->Reset().Bind(accountId).Bind(gcount);
+        if (!s.Step())
+            return std::nullopt;
+        Withdrawal w = ReadWithdrawal(s);
+        s.Reset();
+        return w;
+    }
+
+    std::vector<Withdrawal> Withdrawals(int64_t accountId) override
+    {
+        std::vector<Withdrawal> out;
+        Stmt& s = listWithdrawals->Reset().Bind(accountId);
+        while (s.Step())
+            out.push_back(ReadWithdrawal(s));
+        return out;
+    }
+
+    void PruneNonces(int64_t beforeMs) override { pruneNonces->Reset().Bind(beforeMs).Step(); }
+
+    void Prepare()
+    {
+        insertNonce = std::make_unique<Stmt>(db, "INSERT OR IGNORE INTO nonces(nonce, at_ms) VALUES(?, ?)");
+        findByToken = std::make_unique<Stmt>(db, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE token_hash = ?");
+        findById = std::make_unique<Stmt>(db, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE id = ?");
+        insertAccount = std::make_unique<Stmt>(
+            db,
+            "INSERT INTO accounts(token_hash, country, version, n1, created_ms, level, usd, coins, strength, "
+            "strength_base_ms, ad_day, ad_left, spin_day, spin_left, spin_id, spin_index, spin_amount, "
+            "last_login_day, login_days, gcount, interstitials) "
+            "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        // Balances move by differences and only while none would leave 0 … 2^31-1.
+        updateAccount = std::make_unique<Stmt>(
+            db,
+            "UPDATE accounts SET usd = usd + ?1, coins = coins + ?2, strength = strength + ?3, version = ?4, "
+            "level = ?5, strength_base_ms = ?6, ad_day = ?7, ad_left = ?8, spin_day = ?9, spin_left = ?10, "
+            "spin_id = ?11, spin_index = ?12, spin_amount = ?13, last_login_day = ?14, login_days = ?15, "
+            "gcount = ?16, interstitials = ?17, rev = rev + 1 "
+            "WHERE id = ?18 AND rev = ?19 AND usd + ?1 BETWEEN 0 AND 2147483647 "
+            "AND coins + ?2 BETWEEN 0 AND 2147483647 AND strength + ?3 BETWEEN 0 AND 2147483647");
+        insertWithdrawal = std::make_unique<Stmt>(
+            db,
+            "INSERT INTO withdrawals(account_id, gcount, amount, account, account_name, email, account_company, "
+            "created_ms, status) VALUES(?,?,?,?,?,?,?,?,?)");
+        findWithdrawal = std::make_unique<Stmt>(
+            db,
+            "SELECT account_id, gcount, amount, account, account_name, email, account_company, created_ms, status "
+            "FROM withdrawals WHERE account_id = ? AND gcount = ?");
+        listWithdrawals = std::make_unique<Stmt>(
+            db,
+            "SELECT account_id, gcount, amount, account, account_name, email, account_company, created_ms, status "
+            "FROM withdrawals WHERE account_id = ? ORDER BY gcount");
+        pruneNonces = std::make_unique<Stmt>(db, "DELETE FROM nonces WHERE at_ms < ?");
+    }
+
+    void Finalize()
+    {
+        insertNonce.reset();
+        findByToken.reset();
+        findById.reset();
+        insertAccount.reset();
+        updateAccount.reset();
+        insertWithdrawal.reset();
+        findWithdrawal.reset();
+        listWithdrawals.reset();
+        pruneNonces.reset();
+        if (db)
+            sqlite3_close(db);
+        db = nullptr;
+    }
+
+    void Exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string e = err ? err : "error";
+            sqlite3_free(err);
+            throw std::runtime_error(e);
+        }
+    }
+    bool TryExec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    sqlite3* db = nullptr;
+    std::unique_ptr<Stmt> insertNonce, findByToken, findById, insertAccount, updateAccount, insertWithdrawal,
+        findWithdrawal, listWithdrawals, pruneNonces;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+
+}  // namespace server

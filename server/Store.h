@@ -1,0 +1,95 @@
+// Where the development server keeps its accounts. The game rules talk to one interface; the
+// SQLite store is the default. A unit of work is atomic on its own: it either leaves every
+// change or none. Several units may share one durable commit (group commit); no unit's result
+// is reported before that commit has reached the disk. Units run on the store's one thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// One account row, balances in cents / points. rev counts the row's changes.
+struct Account {
+    int64_t id = 0;
+    int64_t rev = 0;
+    std::string country;
+    std::string version;
+    int32_t n1 = 1;
+    int64_t createdMs = 0;
+    int32_t level = 1;
+    int32_t usd = 0;
+    int32_t coins = 0;
+    int32_t strength = 0;
+    int64_t strengthBaseMs = 0;  // when the point now regenerating started; 0 when full
+    int32_t adDay = 0;           // server day of adLeft
+    int32_t adLeft = 0;
+    int32_t spinDay = 0;         // server day of spinLeft
+    int32_t spinLeft = 0;
+    int32_t spinId = 0;          // id of the current wheel record (0: none)
+    int32_t spinIndex = 0;
+    int32_t spinAmount = 0;
+    int32_t lastLoginDay = 0;
+    int32_t loginDays = 0;       // distinct days with a login
+    int32_t gcount = 0;          // withdrawals made
+    int32_t interstitials = 0;
+    bool operator==(const Account&) const = default;
+};
+
+struct Withdrawal {
+    int64_t accountId = 0;
+    int32_t gcount = 0;
+    int32_t amount = 0;
+    std::string account, accountName, email, accountCompany;
+    int64_t createdMs = 0;
+    std::string status = "pending";
+};
+
+// What a unit of work may do.
+class StoreTx {
+public:
+    virtual ~StoreTx() = default;
+    // Records a body's nonce; false when it was seen before (a replay).
+    virtual bool ClaimNonce(const std::string& nonce, int64_t atMs) = 0;
+    virtual std::optional<Account> FindByTokenHash(const std::string& tokenHash) = 0;
+    virtual std::optional<Account> FindById(int64_t id) = 0;
+    // Returns the new id.
+    virtual int64_t Insert(const Account& a, const std::string& tokenHash) = 0;
+    // Writes after over before: usd, coins and strength change by their differences, only when no
+    // balance would fall below zero and the row is still at before.rev. False when nothing changed.
+    virtual bool Update(const Account& before, const Account& after) = 0;
+    virtual void InsertWithdrawal(const Withdrawal& w) = 0;
+    virtual std::optional<Withdrawal> FindWithdrawal(int64_t accountId, int32_t gcount) = 0;
+    virtual std::vector<Withdrawal> Withdrawals(int64_t accountId) = 0;
+    // Forgets nonces recorded before the moment (they are too old to pass the clock check).
+    virtual void PruneNonces(int64_t beforeMs) = 0;
+};
+
+// A unit of work: Apply returns false to undo everything it did.
+using Unit = std::function<bool(StoreTx&)>;
+
+class Store {
+public:
+    virtual ~Store() = default;
+    // Runs the units in order inside one durable commit, each atomic on its own. ok[i] is whether
+    // unit i took effect. Returns false when the commit failed: then none did. A unit that throws
+    // counts as one returning false.
+    virtual bool RunUnits(const std::vector<Unit*>& units, std::vector<bool>& ok) = 0;
+    bool Run(const Unit& u)
+    {
+        Unit copy = u;
+        std::vector<Unit*> one{&copy};
+        std::vector<bool> ok;
+        return RunUnits(one, ok) && ok[0];
+    }
+};
+
+// Opens (creating) an SQLite store: WAL, synchronous=FULL, writes begun IMMEDIATE.
+// Throws std::runtime_error with the reason when it cannot.
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
+
+}  // namespace server

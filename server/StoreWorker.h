@@ -1,0 +1,47 @@
+// The store's one thread. Requests queue here; the worker takes every request waiting (up to a
+// limit) and runs them as units of work inside one durable commit, then hands each its reply.
+// A reply is never given before its commit. Submit is thread-safe; replies are called on the
+// worker's thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "Service.h"
+#include "Store.h"
+
+namespace server {
+
+class StoreWorker {
+public:
+    // groupMax 1: every request commits on its own.
+    StoreWorker(Store& store, Service& service, size_t groupMax);
+    ~StoreWorker();  // answers what is queued, then stops
+    StoreWorker(const StoreWorker&) = delete;
+    StoreWorker& operator=(const StoreWorker&) = delete;
+
+    void Submit(Request request, std::function<void(Reply)> done);
+
+private:
+    struct Job {
+        Request request;
+        std::function<void(Reply)> done;
+    };
+    void Loop();
+
+    Store& store;
+    Service& service;
+    size_t groupMax;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    bool stopping = false;
+    int64_t lastPruneMs = 0;
+    std::thread thread;
+};
+
+}  // namespace server

@@ -1,0 +1,329 @@
+// The server's rules against a real SQLite store, without HTTP: every refusal leaves the account
+// as it was, rewards and prizes come from the server's records, withdrawals happen once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "Service.h"
+#include "Store.h"
+#include "game/net/Wire.h"
+
+using namespace server;
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ServiceTest : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("vossik-service-" + std::to_string(getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ciphers::Bytes key = *wire::ParseRequestKey(std::string(64, '7'));
+    int64_t now = 1'800'000'000'000;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Service> service;
+
+    void SetUp() override
+    {
+        fs::create_directories(dir);
+        store = OpenSqliteStore((dir / "s.sqlite").string());
+        ServiceOptions o;
+        o.requestKey = key;
+        o.seed = 42;
+        o.economy.newAccountUsd = 1950;
+        service = std::make_unique<Service>(o, [this] { return now; });
+    }
+    void TearDown() override
+    {
+        service.reset();
+        store.reset();
+        fs::remove_all(dir);
+    }
+
+    std::string Seal(const wire::Fields& f, const ciphers::Bytes& k) { return wire::SealBody(wire::WriteJsonObject(f), k); }
+    Reply Post(const std::string& path, const std::string& body) { return service->Handle(*store, "POST", path, body); }
+    Reply Call(const std::string& path, wire::Fields extra, const std::string& token)
+    {
+        wire::Fields f{{"Token", token}, {"Ts", now}, {"Ver", std::string("0.1.0")}};
+        for (auto& e : extra)
+            f.push_back(std::move(e));
+        return Post(path, Seal(f, key));
+    }
+    // Registers; returns the token after the ".".
+    std::string Register()
+    {
+        Reply r = Post("/connect/register",
+                       Seal({{"N1", int32_t{1}}, {"Ts", now}, {"Cc", std::string("US")}, {"Ver", std::string("0.1.0")}}, key));
+        EXPECT_EQ(r.status, 200) << r.body;
+        auto token = json::parse(r.body).at("Token").get<std::string>();
+        return token.substr(token.find('.') + 1);
+    }
+    json Login(const std::string& token)
+    {
+        Reply r = Call("/connect/login", {}, token);
+        EXPECT_EQ(r.status, 200) << r.body;
+        return json::parse(r.body);
+    }
+    // The account as login reports it, without the clock-dependent text.
+    json State(const std::string& token)
+    {
+        json j = Login(token);
+        j.erase("NowTime");
+        return j;
+    }
+};
+
+}  // namespace
+
+TEST_F(ServiceTest, RegisterAnswersTheLoginRecordWithALongTokenAndLoginKeepsIt)
+{
+    Reply r = Post("/connect/register",
+                   Seal({{"N1", int32_t{0}}, {"Ts", now}, {"Cc", nullptr}, {"Ver", std::string("0.1.0")}}, key));
+    ASSERT_EQ(r.status, 200) << r.body;
+    json j = json::parse(r.body);
+    const std::string token = j.at("Token").get<std::string>();
+    ASSERT_EQ(token.substr(0, token.find('.')), std::to_string(r.accountId));
+    EXPECT_EQ(token.size() - token.find('.') - 1, 64u);  // 256 bits
+    for (const char* k : {"Level", "Usd", "Strength", "Strength_", "Milliseconds", "Milliseconds_", "DailyADStrength",
+                          "StrengthAdv", "GCount", "Dayth", "Days", "LvRwd", "SpinRwd", "N1", "NowTime"})
+        EXPECT_TRUE(j.contains(k)) << k;
+    EXPECT_EQ(j["Level"], 1);
+    EXPECT_EQ(j["N1"], 0);
+    EXPECT_EQ(j["Strength"], j["Strength_"]);
+    EXPECT_EQ(j["LvRwd"]["This"], 1);
+    EXPECT_EQ(j["SpinRwd"]["This"], 10);
+    EXPECT_EQ(j["NowTime"], "2027-01-15 08:00:00");
+    json l = Login(token.substr(token.find('.') + 1));
+    EXPECT_EQ(l["Dayth"], 1);
+    EXPECT_EQ(l["Days"], 1);
+}
+
+TEST_F(ServiceTest, RefusalsChangeNothing)
+{
+    const std::string token = Register();
+    const json before = State(token);
+    auto otherKey = key;
+    otherKey[5] ^= 0x40;
+    const std::string spend = Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}, {"RewardId", int32_t{1}}}, key);
+    ASSERT_EQ(Post("/connect/gonext", spend).status, 200);  // the one that counts
+    const json afterSpend = State(token);
+    struct Case {
+        const char* what;
+        std::string path, body;
+        int status;
+    };
+    const std::string foreign(64, 'a');
+    const Case cases[] = {
+        {"replayed body", "/connect/gonext", spend, 409},
+        {"wrong key", "/connect/gonext",
+         Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}, {"RewardId", int32_t{1}}}, otherKey), 400},
+        {"tampered Mutiple", "/connect/reward",
+         Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}, {"RewardId", int32_t{1}}, {"Mutiple", int32_t{5}}}, key), 409},
+        {"stale RewardId", "/connect/reward",
+         Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}, {"RewardId", int32_t{2}}, {"Mutiple", int32_t{1}}}, key), 409},
+        {"foreign token", "/connect/gonext",
+         Seal({{"Token", foreign}, {"Ts", now}, {"Ver", std::string("v")}, {"RewardId", int32_t{1}}}, key), 401},
+        {"token not text", "/connect/login", Seal({{"Token", int32_t{1}}, {"Ts", now}, {"Ver", std::string("v")}}, key), 401},
+        {"Ts far behind", "/connect/gonext",
+         Seal({{"Token", token}, {"Ts", now - 3'600'000}, {"Ver", std::string("v")}, {"RewardId", int32_t{1}}}, key), 400},
+        {"Ts 0", "/connect/login", Seal({{"Token", token}, {"Ts", int64_t{0}}, {"Ver", std::string("v")}}, key), 400},
+        {"Ts as text", "/connect/login", Seal({{"Token", token}, {"Ts", std::string("1")}, {"Ver", std::string("v")}}, key), 400},
+        {"missing field", "/connect/gonext", Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}}, key), 400},
+        {"wrong type", "/connect/spin",
+         Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}, {"RewardId", std::string("1")}}, key), 400},
+        {"JSON array", "/connect/login", wire::SealBody("[1,2]", key), 400},
+        {"not JSON", "/connect/login", wire::SealBody("{\"Token\":", key), 400},
+        {"garbage", "/connect/login", "%%%not base64%%%", 400},
+        {"plain JSON", "/connect/login", R"({"Token":"x","Ts":1})", 400},
+        {"too short", "/connect/login", ciphers::Base64Encode(std::string("short")), 400},
+        {"empty body", "/connect/adi", "", 400},
+        {"unknown path", "/connect/cheat", spend, 404},
+    };
+    for (const auto& c : cases) {
+        Reply r = Post(c.path, c.body);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+        EXPECT_EQ(State(token), afterSpend) << c.what;
+    }
+    EXPECT_EQ(service->Handle(*store, "GET", "/connect/login", spend).status, 405);
+    EXPECT_EQ(afterSpend["Strength"].get<int>(), before["Strength"].get<int>() - 1);
+}
+
+TEST_F(ServiceTest, LevelRewardsFollowTheScheduleAndTheServerRecord)
+{
+    const std::string token = Register();
+    auto pass = [&](const json& rwd) {
+        return Call("/connect/reward", {{"RewardId", rwd["Id"].get<int32_t>()}, {"Mutiple", rwd["Multiple"].get<int32_t>()}},
+                    token);
+    };
+    json s = State(token);
+    // Level 1 pays coins (kept on the server only), level 2 cash, level 5 energy.
+    for (int level = 1; level <= 5; ++level) {
+        json rwd = s["LvRwd"];
+        ASSERT_EQ(rwd["This"], level);
+        const LevelReward expect = Service::RewardFor(level);
+        EXPECT_EQ(rwd["Type"], expect.Type);
+        EXPECT_EQ(rwd["Next"], level % 2 == 0 ? level : level + 1);
+        Reply r = pass(rwd);
+        ASSERT_EQ(r.status, 200) << r.body;
+        json next = json::parse(r.body)["Rwd"];
+        json after = State(token);
+        EXPECT_EQ(after["Level"], level + 1);
+        EXPECT_EQ(after["LvRwd"], next);
+        if (expect.Type == 2)
+            EXPECT_EQ(after["Usd"].get<int>(), s["Usd"].get<int>() + expect.Amount);
+        else if (expect.Type == 4)
+            EXPECT_EQ(after["Strength"].get<int>(), s["Strength"].get<int>() + expect.Amount);
+        else
+            EXPECT_EQ(after["Usd"], s["Usd"]);
+        // Reporting the same record again is refused.
+        EXPECT_EQ(pass(rwd).status, 409);
+        s = after;
+    }
+}
+
+TEST_F(ServiceTest, EnergyIsSpentRegeneratesAndNeverGoesBelowZero)
+{
+    const std::string token = Register();
+    auto spend = [&] { return Call("/connect/gonext", {{"RewardId", int32_t{1}}}, token); };
+    for (int left = 4; left >= 0; --left) {
+        Reply r = spend();
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(json::parse(r.body)["Strength"], left);
+        now += 1000;
+    }
+    EXPECT_EQ(spend().status, 409);
+    EXPECT_EQ(State(token)["Strength"], 0);
+    // The first point was due ten minutes after the first spend.
+    json s = State(token);
+    EXPECT_EQ(s["Milliseconds"].get<int64_t>(), 600000 - 5000);
+    now += 600000 - 5000;
+    EXPECT_EQ(State(token)["Strength"], 1);
+    now += 10 * 600000;
+    s = State(token);
+    EXPECT_EQ(s["Strength"], 5);
+    EXPECT_EQ(s["Milliseconds"], 0);
+}
+
+TEST_F(ServiceTest, AdvertEnergyAndTheWheelAreCountedPerDay)
+{
+    const std::string token = Register();
+    for (int i = 0; i < 5; ++i) {
+        Reply r = Call("/connect/strength/adv", {{"Avth", int32_t{99}}}, token);
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(json::parse(r.body)["DailyADStrength"], 4 - i);
+    }
+    EXPECT_EQ(Call("/connect/strength/adv", {{"Avth", int32_t{0}}}, token).status, 409);
+    EXPECT_EQ(State(token)["Strength"], 15);
+
+    json s = State(token);
+    int usd = s["Usd"];
+    std::set<int> ids;
+    for (int left = 10; left >= 1; --left) {
+        json w = s["SpinRwd"];
+        ASSERT_TRUE(w.is_object());
+        EXPECT_EQ(w["This"], left);
+        EXPECT_EQ(w["Amount"], Service::WheelSlots()[w["Index"].get<int>()].amount);
+        EXPECT_TRUE(ids.insert(w["Id"].get<int>()).second);
+        Reply r = Call("/connect/spin", {{"RewardId", w["Id"].get<int32_t>()}}, token);
+        ASSERT_EQ(r.status, 200) << r.body;
+        json a = json::parse(r.body);
+        EXPECT_EQ(a["Rwd"].is_null(), left == 1);
+        usd += w["Amount"].get<int>();
+        s = State(token);
+        EXPECT_EQ(s["Usd"], usd);
+        EXPECT_EQ(Call("/connect/spin", {{"RewardId", w["Id"].get<int32_t>()}}, token).status, 409);
+    }
+    EXPECT_TRUE(s["SpinRwd"].is_null());
+    now += 86400000;  // a new day
+    s = State(token);
+    EXPECT_EQ(s["SpinRwd"]["This"], 10);
+    EXPECT_EQ(s["DailyADStrength"], 5);
+    EXPECT_EQ(s["Dayth"], 2);
+    EXPECT_EQ(s["Days"], 2);
+}
+
+TEST_F(ServiceTest, AWithdrawalDebitsOnceAndRecordsIt)
+{
+    const std::string token = Register();
+    auto withdraw = [&](int32_t gcount, bool company) {
+        wire::Fields f{{"GCount", gcount}, {"Account", std::string("acct-1")}, {"AccountName", std::string("Ann O'Neil")},
+                       {"Email", std::string("a@example.org'); DROP TABLE accounts;--")}};
+        if (company)
+            f.emplace_back("AccountCom", std::string("Bank"));
+        return Call("/connect/goods/20", std::move(f), token);
+    };
+    EXPECT_EQ(withdraw(0, false).status, 409);  // 1950 cents is below the minimum
+    json s = State(token);
+    // Level 2 pays 100 cents: reach 2050.
+    for (int i = 0; i < 2; ++i) {
+        json rwd = State(token)["LvRwd"];
+        ASSERT_EQ(Call("/connect/reward", {{"RewardId", rwd["Id"].get<int32_t>()}, {"Mutiple", int32_t{1}}}, token).status, 200);
+    }
+    ASSERT_EQ(State(token)["Usd"], 2050);
+    EXPECT_EQ(withdraw(1, true).status, 409);  // not the account's count
+    Reply r = withdraw(0, true);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(json::parse(r.body), (json{{"Usd", 50}, {"GCount", 1}}));
+    // The same request again (a new nonce, the same GCount) answers the same and changes nothing.
+    Reply again = withdraw(0, true);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(json::parse(again.body), (json{{"Usd", 50}, {"GCount", 1}}));
+    EXPECT_EQ(State(token)["Usd"], 50);
+    EXPECT_EQ(withdraw(1, false).status, 409);  // 50 cents
+    std::vector<Withdrawal> ws;
+    ASSERT_TRUE(store->Run([&](StoreTx& tx) {
+        ws = tx.Withdrawals(r.accountId);
+        return true;
+    }));
+    ASSERT_EQ(ws.size(), 1u);
+    EXPECT_EQ(ws[0].amount, 2000);
+    EXPECT_EQ(ws[0].email, "a@example.org'); DROP TABLE accounts;--");
+    EXPECT_EQ(ws[0].accountCompany, "Bank");
+    EXPECT_EQ(ws[0].status, "pending");
+}
+
+TEST_F(ServiceTest, BalancesCannotGoBelowZeroEvenWhenTheRulesAskForIt)
+{
+    const std::string token = Register();
+    std::optional<Account> a;
+    ASSERT_TRUE(store->Run([&](StoreTx& tx) {
+        a = tx.FindByTokenHash(ciphers::Sha256Hex(token));
+        return a.has_value();
+    }));
+    Account drained = *a;
+    drained.usd = -1;
+    EXPECT_FALSE(store->Run([&](StoreTx& tx) { return tx.Update(*a, drained); }));
+    Account stale = *a;
+    stale.rev += 1;
+    Account more = *a;
+    more.usd += 5;
+    EXPECT_FALSE(store->Run([&](StoreTx& tx) { return tx.Update(stale, more); }));
+    EXPECT_EQ(State(token)["Usd"], 1950);
+}
+
+TEST_F(ServiceTest, UnitsShareACommitButFailAlone)
+{
+    const std::string token = Register();
+    std::optional<Account> a;
+    store->Run([&](StoreTx& tx) {
+        a = tx.FindByTokenHash(ciphers::Sha256Hex(token));
+        return true;
+    });
+    Account richer = *a;
+    richer.usd += 10;
+    Unit good = [&](StoreTx& tx) { return tx.Update(*a, richer); };
+    Unit bad = [&](StoreTx& tx) {
+        tx.ClaimNonce("feed", now);
+        throw std::runtime_error("boom");
+        return true;
+    };
+    Unit claims = [&](StoreTx& tx) { return tx.ClaimNonce("feed", now); };
+    std::vector<Unit*> units{&good, &bad, &claims};
+    std::vector<bool> ok;
+    ASSERT_TRUE(store->RunUnits(units, ok));
+    EXPECT_EQ(ok, (std::vector<bool>{true, false, true}));  // the failed unit's nonce was undone
+    EXPECT_EQ(State(token)["Usd"], 1960);
+}
