@@ -22,10 +22,12 @@ public:
         std::memcpy(method, &function, sizeof function);
     }
 
-    // A member function of an object: Delegate(*this, &MainMenu::OnMoneyUpdate).
-    template <class T>
-    Delegate(T& object, void (T::*member)())
-        : call([&object, member] { (object.*member)(); }), kind(Kind::Member), target(&object), type(&typeid(T))
+    // A member function of an object (or of one of its bases): Delegate(*this, &MainMenu::OnMoneyUpdate).
+    template <class T, class U>
+        requires std::is_base_of_v<U, T>
+    Delegate(T& object, void (U::*member)())
+        : call([&base = static_cast<U&>(object), member] { (base.*member)(); }), kind(Kind::Member),
+          target(static_cast<U*>(&object)), type(&typeid(U))
     {
         static_assert(sizeof member <= sizeof method, "member function pointer too large");
         std::memcpy(method, &member, sizeof member);

@@ -1,9 +1,9 @@
 #include "game/infra/TimeHelper.h"
 
-#include "engine/KeyValueStore.h"
 #include "engine/Time.h"
 #include "game/infra/Format.h"
 #include "game/playerdata/PlayerDataManager.h"
+#include "game/playerdata/PlayerSettingComponent.h"
 
 int64_t TimeHelper::ClientNow() { return engine::Time::UtcNowMs(); }
 
@@ -55,10 +55,8 @@ void TimeHelper::StartCheckDay()
 
 int32_t TimeHelper::GetToday()
 {
-    // The settings component over this key comes with the player data; until then the key is
-    // read straight from the store.
     if (lastDay == -1)
-        lastDay = engine::KeyValueStore::Current().GetInt(TimeDayKey, 0);
+        lastDay = PlayerSettingComponent::ReadInt(PlayerSettingEnum::TimeDay);
     return Extensions::DaySince1970(std::chrono::floor<std::chrono::days>(LocalNow()));
 }
 
@@ -75,7 +73,7 @@ engine::Routine TimeHelper::CheckDay()
 void TimeHelper::SaveToday()
 {
     lastDay = GetToday();
-    engine::KeyValueStore::Current().SetInt(TimeDayKey, lastDay);
+    PlayerSettingComponent::SaveSetting(PlayerSettingEnum::TimeDay, lastDay);
     NotifyCrossDay();
 }
 

@@ -37,15 +37,14 @@ public:
     static std::string TimeSimpleFormat(int64_t seconds);
 
     // Starts the day check: every second of game time, a local day number greater than the
-    // one stored under "TimeDay" is stored and announced to the player data (daily resets).
+    // one in the setting TimeDay is stored there and announced to the player data (daily
+    // resets). Needs the settings registered (PlayerSettingComponent::InitData).
     // A day number that goes backwards (clock set back) triggers nothing.
     void StartCheckDay();
     // Today's local day number (reading the stored day first if it was not read yet).
     int32_t GetToday();
     // The last day number seen; -1 until it was read from storage.
     int32_t LastDay() const { return lastDay; }
-
-    static constexpr const char* TimeDayKey = "TimeDay";
 
 private:
     engine::Routine CheckDay();

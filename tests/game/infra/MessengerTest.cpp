@@ -18,6 +18,8 @@ struct Screen {
     void OnTheme() { log.push_back(name + ".theme"); }
 };
 
+struct Menu : Screen {};
+
 struct BusTest : ::testing::Test {
     std::vector<std::string> log;
     void SetUp() override
@@ -71,6 +73,13 @@ TEST_F(BusTest, RemoveTakesOutTheMatchingListenerAndForgetsAnEmptyEvent)
     EXPECT_EQ(log, (std::vector<std::string>{"a.money"}));
     Messenger::RemoveListener(MsgDefine::PropStageInfo, Callback(a, &Screen::OnMoneyUpdate));
     EXPECT_FALSE(Messenger::HasListeners(MsgDefine::PropStageInfo));
+
+    Menu menu{{"menu", log}};  // a base class's method on a derived object
+    Messenger::AddListener(MsgDefine::OnThemeChange, Callback(menu, &Screen::OnTheme));
+    Messenger::Broadcast(MsgDefine::OnThemeChange);
+    Messenger::RemoveListener(MsgDefine::OnThemeChange, Callback(menu, &Screen::OnTheme));
+    EXPECT_FALSE(Messenger::HasListeners(MsgDefine::OnThemeChange));
+    EXPECT_EQ(log.back(), "menu.theme");
 }
 
 TEST_F(BusTest, RemovingFromAnEventWithoutListenersIsReported)

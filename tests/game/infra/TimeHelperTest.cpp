@@ -9,6 +9,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 #include "game/infra/TimeHelper.h"
+#include "game/playerdata/PlayerSettingComponent.h"
 
 namespace fs = std::filesystem;
 
@@ -68,11 +69,13 @@ struct DayCheckWorld {
         fs::remove_all(dir);
         store = std::make_unique<engine::KeyValueStore>((dir / "s.sqlite").string());
         world.SetStore(store.get());
+        if (PlayerSettingComponent::SettingDic().empty())
+            PlayerSettingComponent::InitData();
     }
     ~DayCheckWorld() { fs::remove_all(dir); }
 
-    bool Stored() const { return store->HasKey(TimeHelper::TimeDayKey); }
-    int32_t StoredDay() const { return store->GetInt(TimeHelper::TimeDayKey, -100); }
+    bool Stored() const { return store->HasKey("TimeDay"); }
+    int32_t StoredDay() const { return store->GetInt("TimeDay", -100); }
 };
 }  // namespace
 
@@ -148,11 +151,11 @@ TEST(TimeHelper, MidnightIsNoticedOnceWithinASecond)
         ZoneGuard zone(c.zone);
         DayCheckWorld d;
         const int32_t today = DayNumber(c.year, c.month, c.day);
-        d.store->SetInt(TimeHelper::TimeDayKey, today);  // already seen today
+        d.store->SetInt("TimeDay", today);  // already seen today
         d.world.clock().SetUtcNowMs(LocalToUtcMs(c.year, c.month, c.day, 23, 59, 58, 500));
         TimeHelper::Instance().StartCheckDay();
         EXPECT_EQ(TimeHelper::Instance().LastDay(), today);
-        d.store->DeleteKey(TimeHelper::TimeDayKey);  // a write from here on shows a day change
+        d.store->DeleteKey("TimeDay");  // a write from here on shows a day change
 
         d.world.StepSeconds(1.0);  // 23:59:59.5
         EXPECT_FALSE(d.Stored());
@@ -160,7 +163,7 @@ TEST(TimeHelper, MidnightIsNoticedOnceWithinASecond)
         ASSERT_TRUE(d.Stored());
         EXPECT_EQ(d.StoredDay(), today + 1);
 
-        d.store->DeleteKey(TimeHelper::TimeDayKey);
+        d.store->DeleteKey("TimeDay");
         d.world.StepSeconds(30.0);
         EXPECT_FALSE(d.Stored()) << "noticed twice";
         d.world.clock().SetUtcNowMs(LocalToUtcMs(c.year, c.month, c.day, 23, 0, 0) + 24 * 3600'000);
@@ -174,7 +177,7 @@ TEST(TimeHelper, ClockSetBackTriggersNothingUntilTheStoredDayIsPassed)
     ZoneGuard zone("UTC0");
     DayCheckWorld d;
     const int32_t stored = DayNumber(2026, 12, 23);
-    d.store->SetInt(TimeHelper::TimeDayKey, stored);
+    d.store->SetInt("TimeDay", stored);
     d.world.clock().SetUtcNowMs(LocalToUtcMs(2026, 12, 20, 12, 0, 0));  // three days back
     TimeHelper::Instance().StartCheckDay();
     d.world.StepSeconds(2.0);
