@@ -1,10 +1,10 @@
 #include "game/level/PlayerGuideManager.h"
 
-#include "engine/KeyValueStore.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/level/GameManager.h"
 #include "game/playerdata/PlayerDataManager.h"
+#include "game/playerdata/PlayerSettingComponent.h"
 #include "game/stage/GameViewManager.h"
 
 const std::vector<PlayerGuideManager::GuideStep>& PlayerGuideManager::GuideSteps()
@@ -36,8 +36,7 @@ void PlayerGuideManager::StartGuide()
     if (level > 6)
         return;
     // The guides themselves are screens of the UI toolkit; the stored progress is kept.
-    if (engine::KeyValueStore* store = engine::World::Current().Store())
-        store->SetInt("PlyerGuideLevel", level);
+    PlayerSettingComponent::SaveSetting(PlayerSettingEnum::PlyerGuideLevel, level);
 }
 
 void PlayerGuideManager::OnOperateAdd(bool linked)

@@ -119,6 +119,17 @@ TEST_F(Level, MissingAndBrokenRecordsAreNotStarted)
     EXPECT_EQ(LogCount("LevelInfo 9 cannot be played: map lists 3 cells but typeNum creates 4 tiles"), 1);
 }
 
+TEST_F(Level, TheGuideRemembersTheLastLevelUpToSixThatWasStarted)
+{
+    auto& game = GameManager::Instance();
+    game.StartGame(5);
+    EXPECT_EQ(PlayerSettingComponent::ReadInt(PlayerSettingEnum::PlyerGuideLevel), 5);
+    game.StartGame(1);
+    EXPECT_EQ(PlayerSettingComponent::ReadInt(PlayerSettingEnum::PlyerGuideLevel), 1);
+    game.StartGame(8);  // above six: untouched
+    EXPECT_EQ(PlayerSettingComponent::ReadInt(PlayerSettingEnum::PlyerGuideLevel), 1);
+}
+
 TEST_F(Level, LevelOneTutorialHoldsTheClockAndOnlyTheGuidedTilesTakeTaps)
 {
     auto& game = GameManager::Instance();
