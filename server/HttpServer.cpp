@@ -126,6 +126,10 @@ private:
             keepAlive = false;
             method = "-";
             path = "-";
+            if (!parser->get().target().empty()) {  // the header was read
+                method = std::string(parser->get().method_string());
+                path = PathOf(parser->get().target());
+            }
             int status = 400;
             if (ec == http::error::body_limit)
                 status = 413;

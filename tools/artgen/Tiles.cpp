@@ -17,11 +17,11 @@ Image RenderTile(GlyphSource& glyphs, uint32_t cp, int size, const Face& face, f
 {
     Image img(size, size);
     float s = size / 160.0f;  // the layout below is drawn for 160 px and scaled
-    float x0 = 7 * s, x1 = size - 7 * s, top = 5 * s, faceBottom = size - 19 * s, body = size - 9 * s;
+    float x0 = 4 * s, x1 = size - 4 * s, top = 3 * s, faceBottom = size - 17 * s, body = size - 7 * s;
     float radius = 28 * s;
     // Soft shadow under the block.
-    Fill(img, RoundBox({x0 + 2 * s, top + 8 * s, x1 - 2 * s, body + 5 * s}, radius), Solid({0.15f, 0.1f, 0.2f, 1}),
-         12 * s, 0.28f);
+    Fill(img, RoundBox({x0 + 2 * s, top + 8 * s, x1 - 2 * s, body + 2 * s}, radius), Solid({0.15f, 0.1f, 0.2f, 1}),
+         8 * s, 0.3f);
     // The block's side (its thickness shows below the face).
     Fill(img, RoundBox({x0, top + 4 * s, x1, body}, radius),
          Linear(0, faceBottom, face.side, 0, body, Darken(face.side, 0.18f)));
@@ -36,7 +36,7 @@ Image RenderTile(GlyphSource& glyphs, uint32_t cp, int size, const Face& face, f
                         Ellipse(size / 2.0f, f.y0 - 30 * s, 120 * s, 75 * s)),
          Linear(0, f.y0, {1, 1, 1, 0.55f}, 0, f.y0 + 45 * s, {1, 1, 1, 0.0f}));
     // The picture, centred on the face.
-    int em = static_cast<int>(std::lround(104 * s * emojiScale));
+    int em = static_cast<int>(std::lround(108 * s * emojiScale));
     Image pic = EmojiWithShadow(glyphs, cp, em);
     float cx = (f.x0 + f.x1) / 2, cy = (f.y0 + f.y1) / 2 + 1 * s;
     Draw(img, pic, std::round(cx - pic.Width() / 2.0f), std::round(cy - pic.Height() / 2.0f));

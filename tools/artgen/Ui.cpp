@@ -502,6 +502,31 @@ Image MakeSpinner(const Recipes& r, const nlohmann::json& e, int w, int h)
     return img;
 }
 
+Image MakeParticle(const nlohmann::json& e, int w, int h)
+{
+    // White, so an emitter's colour over life tints it; soft edges blend when many overlap.
+    Image img(w, h);
+    std::string shape = e.at("shape");
+    float cx = w / 2.0f, cy = h / 2.0f, rad = std::min(w, h) / 2.0f;
+    Color white{1, 1, 1, 1};
+    if (shape == "dot") {
+        Fill(img, Circle(cx, cy, rad * 0.5f), Solid(white), rad * 0.9f);
+    } else if (shape == "spark") {
+        Fill(img, Circle(cx, cy, rad * 0.3f), Solid(white), rad * 0.6f, 0.6f);
+        Fill(img, Star(cx, cy, rad * 0.95f, rad * 0.12f, 4), Solid(white), 2);
+    } else if (shape == "star") {
+        Fill(img, Grow(Star(cx, cy, rad * 0.8f, rad * 0.4f, 5), rad * 0.08f), Solid(white), 2);
+    } else if (shape == "ring") {
+        Fill(img, [=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - rad * 0.7f) - rad * 0.08f; },
+             Solid(white), rad * 0.25f);
+    } else if (shape == "confetti") {
+        Fill(img, RoundBox({cx - rad * 0.35f, cy - rad * 0.8f, cx + rad * 0.35f, cy + rad * 0.8f}, rad * 0.12f), Solid(white));
+    } else {
+        throw std::runtime_error("unknown particle shape \"" + shape + "\"");
+    }
+    return img;
+}
+
 Image MakeTileBack(const nlohmann::json& e, int w, int h)
 {
     // The soft shadow a tile casts on the board; the tile pictures bring their own face.
@@ -549,6 +574,7 @@ void AddUiJobs(const Recipes& r, std::vector<Job>& jobs)
                 else if (kind == "guide") img = MakeGuide(glyphs, r, e, w, h);
                 else if (kind == "spinner") img = MakeSpinner(r, e, w, h);
                 else if (kind == "tileBack") img = MakeTileBack(e, w, h);
+                else if (kind == "particle") img = MakeParticle(e, w, h);
                 else throw std::runtime_error("picture \"" + name + "\": unknown kind \"" + kind + "\"");
                 std::optional<Slice> slice;
                 if (e.contains("slice")) {
@@ -558,7 +584,7 @@ void AddUiJobs(const Recipes& r, std::vector<Job>& jobs)
                 Picture pic;
                 pic.packs = packs;
                 pic.name = name;
-                pic.file = "ui/" + e.value("file", name);
+                pic.file = e.value("dir", std::string("ui")) + "/" + e.value("file", name);
                 pic.group = group;
                 pic.note = e.value("note", std::string());
                 pic.image = std::move(img);

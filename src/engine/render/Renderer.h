@@ -172,7 +172,8 @@ public:
     int AddLayer(int order, std::function<void(Renderer&)> draw);
     void RemoveLayer(int id);
     void SetClearColor(Color c) { clearColor = c; }
-    // Hooks RenderFrame into the world's Render phase (until Detach or destruction).
+    // Hooks RenderFrame into the world's Render phase (until Detach or destruction). The world
+    // must outlive the attachment: detach (or destroy the renderer) before destroying the world.
     void Attach(World& world);
     void Detach();
     // With false, attached frames are skipped unless a capture is pending (fast headless runs).

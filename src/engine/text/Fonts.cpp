@@ -168,9 +168,6 @@ TTF_Font* Fonts::Get(const std::string& name, int pixelSize, bool bold, bool ita
             Log::Error("font '" + name + "' is not registered (is fonts-noto-cjk installed?)");
         return nullptr;
     }
-    // Many sizes are open at once in a busy screen; an upper bound keeps file handles in check.
-    if (r.open.size() >= 64)
-        r.open.clear();
     TTF_Font* f = TTF_OpenFontIndex(file->second.path.c_str(), pixelSize, file->second.face);
     if (!f) {
         if (r.reported.insert(name).second)
@@ -182,6 +179,13 @@ TTF_Font* Fonts::Get(const std::string& name, int pixelSize, bool bold, bool ita
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     r.open[key].reset(f);
     return f;
+}
+
+void Fonts::Trim(size_t maxOpen)
+{
+    Registry& r = Reg();
+    if (r.open.size() > maxOpen)
+        r.open.clear();
 }
 
 void Fonts::Shutdown()
@@ -245,6 +249,7 @@ std::vector<TextLine> LayoutLines(TTF_Font* font, const std::string& utf8, float
 TextMetrics MeasureText(const std::string& utf8, const TextStyle& style)
 {
     TextMetrics m;
+    Fonts::Trim();
     const int px = static_cast<int>(std::lround(style.size));
     TTF_Font* f = Fonts::Get(style.font, px, style.bold, style.italic, style.underline);
     if (!f)

@@ -3,6 +3,7 @@
 // per size on demand. Main thread only; Fonts::Shutdown closes everything (tests, exit).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,13 @@ public:
     static std::string DefaultFontPath();
 
     // An open font of that name, pixel size and style, or nullptr (logged once) when it cannot
-    // be opened. Owned by the registry; valid until Shutdown.
+    // be opened. Owned by the registry.
+    // Valid until Trim or Shutdown.
     static _TTF_Font* Get(const std::string& name, int pixelSize, bool bold, bool italic, bool underline,
                           int outline = 0);
+    // Closes the open fonts when more than maxOpen are open (between uses: the renderer calls it
+    // at the start of a frame, measuring before it opens its one font).
+    static void Trim(size_t maxOpen = 64);
     static void Shutdown();
 };
 

@@ -117,14 +117,17 @@ TEST(ArtgenTest, EveryPictureTheTablesNameIsMade)
     if (!probe) GTEST_SKIP() << "no tables in this tree";
     std::set<std::string> made;
     for (const auto& e : ReadJson(VOSSIK_ART_MANIFEST)) made.insert(e.at("pack").get<std::string>() + "/" + e.at("name").get<std::string>());
-    for (const char* table : {"PropInfo", "GuideInfo"})
-        for (const auto& rec : ReadJson(dir + "/" + table + ".json").at("data"))
+    for (const char* table : {"PropInfo", "GuideInfo"}) {
+        nlohmann::json records = ReadJson(dir + "/" + table + ".json");
+        for (const auto& rec : records.at("data"))
             EXPECT_TRUE(made.count("menu/" + rec.at("icon").get<std::string>())) << table << " icon " << rec.at("icon");
+    }
     // Every skin covers every picture value a level uses.
     size_t values = 0;
-    for (const auto& level : ReadJson(dir + "/LevelInfo.json").at("data"))
+    nlohmann::json levels = ReadJson(dir + "/LevelInfo.json"), skins = ReadJson(dir + "/SkinInfo.json");
+    for (const auto& level : levels.at("data"))
         values = std::max(values, level.value("typeNum", nlohmann::json::array()).size());
-    for (const auto& skin : ReadJson(dir + "/SkinInfo.json").at("data"))
+    for (const auto& skin : skins.at("data"))
         for (size_t v = 1; v <= values; ++v)
             EXPECT_TRUE(made.count("gamestage/" + skin.at("name").get<std::string>() + std::to_string(v)))
                 << "skin " << skin.at("name") << " value " << v;

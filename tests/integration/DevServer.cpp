@@ -1,0 +1,174 @@
+#include "DevServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+extern char** environ;
+
+namespace testnet {
+namespace fs = std::filesystem;
+
+int FreePort()
+{
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+DevConfig::DevConfig(const std::string& tag)
+{
+    dir = fs::temp_directory_path() / ("vossik-it-" + tag + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    port = FreePort();
+    const std::string cmd = std::string("'") + VOSSIK_DEV_CONFIG + "' '" + dir.string() + "' --port " +
+                            std::to_string(port) + " 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0)
+        throw std::runtime_error("dev-config.sh failed");
+}
+
+DevConfig::~DevConfig()
+{
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+std::string DevConfig::RequestKeyHex() const
+{
+    std::ifstream in(ClientConf());
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("request_key = ", 0) == 0)
+            return line.substr(14);
+    return {};
+}
+
+DevServer::DevServer(const DevConfig& c, std::vector<std::string> e) : config(c), extra(std::move(e)) {}
+
+DevServer::~DevServer() { Kill(); }
+
+bool DevServer::Start()
+{
+    if (pid > 0)
+        return true;
+    int out[2];
+    if (::pipe(out) != 0)
+        return false;
+    std::vector<std::string> args{VOSSIK_SERVER_BIN, "--config", config.ServerConf(), "--new-account-usd", "1950"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    if (rc != 0) {
+        pid = -1;
+        ::close(out[0]);
+        return false;
+    }
+    // Ready once it says where it listens.
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buf[256];
+            ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            text.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(out[0]);
+    if (text.rfind("listening on ", 0) != 0) {
+        Kill();
+        return false;
+    }
+    return true;
+}
+
+void DevServer::Kill()
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+std::string DevServer::Log() const
+{
+    std::ifstream in(config.dir / "devserver" / "server.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+RawReply RawPost(int port, const std::string& caFile, const std::string& path, const std::string& body)
+{
+    namespace asio = boost::asio;
+    namespace beast = boost::beast;
+    namespace http = beast::http;
+    RawReply reply;
+    try {
+        asio::io_context io;
+        asio::ssl::context tls(asio::ssl::context::tls_client);
+        tls.load_verify_file(caFile);
+        tls.set_verify_mode(asio::ssl::verify_peer);
+        beast::ssl_stream<beast::tcp_stream> stream(io, tls);
+        stream.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
+        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(10));
+        beast::get_lowest_layer(stream).connect(
+            asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+        stream.handshake(asio::ssl::stream_base::client);
+        http::request<http::string_body> req(http::verb::post, path, 11);
+        req.set(http::field::host, "127.0.0.1");
+        req.body() = body;
+        req.prepare_payload();
+        http::write(stream, req);
+        beast::flat_buffer buf;
+        http::response<http::string_body> res;
+        http::read(stream, buf, res);
+        reply.status = static_cast<int>(res.result_int());
+        reply.body = res.body();
+    } catch (const std::exception&) {
+        reply.status = 0;
+    }
+    return reply;
+}
+
+}  // namespace testnet

@@ -1,0 +1,54 @@
+// Test helpers: a throwaway development configuration (its own authority and certificate, made
+// by scripts/dev-config.sh in a temp folder), the real vossik-server as a child process on a free
+// loopback port, and a plain HTTPS client for bodies the game would never send.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testnet {
+
+// A free loopback port (the kernel's pick, released at once).
+int FreePort();
+
+struct DevConfig {
+    std::filesystem::path dir;
+    int port = 0;
+    // Creates the folder and the configuration in it.
+    explicit DevConfig(const std::string& tag);
+    ~DevConfig();
+    std::string ClientConf() const { return (dir / "client.conf").string(); }
+    std::string ServerConf() const { return (dir / "devserver" / "server.conf").string(); }
+    std::string CaFile() const { return (dir / "devserver" / "ca.pem").string(); }
+    std::string Db() const { return (dir / "devserver" / "server.sqlite").string(); }
+    std::string RequestKeyHex() const;
+};
+
+class DevServer {
+public:
+    DevServer(const DevConfig& config, std::vector<std::string> extraArgs = {});
+    ~DevServer();
+    // Starts the process and waits until it listens; false when it did not come up.
+    bool Start();
+    // Kills it at once (no clean shutdown), as a crash or power cut would.
+    void Kill();
+    bool Running() const { return pid > 0; }
+    std::string Log() const;
+
+private:
+    const DevConfig& config;
+    std::vector<std::string> extra;
+    pid_t pid = -1;
+};
+
+struct RawReply {
+    int status = 0;  // 0: no answer
+    std::string body;
+};
+// One POST over verified TLS (blocking; test code only).
+RawReply RawPost(int port, const std::string& caFile, const std::string& path, const std::string& body);
+
+}  // namespace testnet

@@ -1,0 +1,462 @@
+// The game's server client (NetManager, HttpTask, UserInfo) in a headless world against the real
+// vossik-server on loopback, with a throwaway authority and certificate.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "DevServer.h"
+#include "engine/KeyValueStore.h"
+#include "engine/World.h"
+#include "game/infra/Messenger.h"
+#include "game/infra/MsgDefine.h"
+#include "game/localisation/LanguageData.h"
+#include "game/net/HttpTask.h"
+#include "game/net/HttpUtils.h"
+#include "game/net/NetManager.h"
+#include "game/net/UserInfo.h"
+#include "game/net/Wire.h"
+#include "game/platform/AdController.h"
+#include "game/screens/menu/ConfirmUIData.h"
+#include "game/ui/UIManager.h"
+
+using json = nlohmann::json;
+using testnet::DevConfig;
+using testnet::DevServer;
+
+namespace {
+
+// One run of the game: a world with its own store, the client configuration, and the record of
+// every request that went out (deciphered, so tests can read the fields).
+struct Game {
+    engine::World world;
+    engine::KeyValueStore store;
+    struct Sent {
+        std::string url;
+        std::string body;  // the plain JSON text
+    };
+    std::vector<Sent> sent;
+
+    Game(const DevConfig& config, const std::string& clientConf = {})
+        : store((config.dir / "store.sqlite").string())
+    {
+        world.SetStore(&store);
+        UserInfo::Reset();
+        Messenger::Cleanup();
+        EXPECT_TRUE(HttpUtils::LoadClientConfig(clientConf.empty() ? config.ClientConf() : clientConf));
+        HttpClient::Observer = [this](const HttpTask& t) {
+            std::string plain;
+            if (!t.SentBody().empty())
+                plain = wire::OpenBody(t.SentBody(), HttpUtils::EncryptKeyBytes()).value_or("<sealed otherwise>");
+            sent.push_back({t.url, plain});
+        };
+    }
+    ~Game() { HttpClient::Observer = nullptr; }
+
+    // Steps frames on real time until done() holds or the time is up.
+    bool StepUntil(const std::function<bool()>& done, double seconds = 10.0)
+    {
+        using clock = std::chrono::steady_clock;
+        const auto end = clock::now() + std::chrono::duration<double>(seconds);
+        auto last = clock::now();
+        while (!done()) {
+            if (clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const auto now = clock::now();
+            world.Step(std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        return true;
+    }
+    void StepFor(double seconds)
+    {
+        StepUntil([] { return false; }, seconds);
+    }
+
+    NetManager& net() { return NetManager::Instance(); }
+    UIManager& ui() { return UIManager::Instance(); }
+
+    bool SyncTime()
+    {
+        UserInfo::serverBaseMs = 0;
+        net().GetUnixTime({}, {});
+        return StepUntil([] { return UserInfo::Ts() != 0; });
+    }
+    // Runs an operation with success/error callbacks until one of them ran.
+    bool Run(const std::function<void(NetManager::Action, NetManager::Action)>& op, double seconds = 10.0)
+    {
+        int ok = 0, failed = 0;
+        op([&] { ++ok; }, [&] { ++failed; });
+        EXPECT_TRUE(StepUntil([&] { return ok + failed > 0; }, seconds)) << "no answer";
+        return ok == 1 && failed == 0;
+    }
+    bool RegisterAndLogin()
+    {
+        return SyncTime() && Run([&](auto s, auto e) { net().Regist(s, e); }) &&
+               Run([&](auto s, auto e) { net().Login(s, e); }, 5) ;
+    }
+    const Sent* LastTo(const std::string& suffix) const
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->url.size() >= suffix.size() && it->url.compare(it->url.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return &*it;
+        return nullptr;
+    }
+    int CountTo(const std::string& suffix) const
+    {
+        int n = 0;
+        for (const auto& s : sent)
+            n += s.url.size() >= suffix.size() &&
+                 s.url.compare(s.url.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return n;
+    }
+};
+
+std::vector<std::string> Keys(const std::string& jsonText)
+{
+    std::vector<std::string> keys;
+    const auto j = nlohmann::ordered_json::parse(jsonText);
+    for (auto it = j.begin(); it != j.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
+int64_t QueryInt(const std::string& db, const std::string& sql)
+{
+    sqlite3* h = nullptr;
+    int64_t v = -1;
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            v = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(h);
+    return v;
+}
+
+struct NetIntegration : ::testing::Test {
+    DevConfig config{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    DevServer server{config};
+    void SetUp() override { ASSERT_TRUE(server.Start()) << "vossik-server did not start"; }
+};
+
+const std::vector<std::string> kCommon = {"Token", "Ts", "Ver"};
+std::vector<std::string> With(std::vector<std::string> more)
+{
+    std::vector<std::string> k = kCommon;
+    k.insert(k.end(), more.begin(), more.end());
+    return k;
+}
+
+}  // namespace
+
+TEST_F(NetIntegration, FirstStartRegistersThenLogsInAndALaterStartLogsInWithTheStoredToken)
+{
+    std::string userId, token;
+    {
+        Game g(config);
+        EXPECT_TRUE(UserInfo::NewPlayer());
+        ASSERT_TRUE(g.SyncTime());
+        EXPECT_NEAR(static_cast<double>(UserInfo::Ts()), static_cast<double>(engine::SystemUtcNowMs()), 5000.0);
+        ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().Regist(s, e); }));
+        EXPECT_FALSE(UserInfo::NewPlayer());
+        userId = UserInfo::UserId();
+        token = UserInfo::UserToken();
+        EXPECT_EQ(token.size(), 64u);
+        EXPECT_EQ(g.store.GetString("PlayerInfoToken"), token);
+        ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().Login(s, e); }));
+
+        const auto* reg = g.LastTo("/connect/register");
+        ASSERT_TRUE(reg);
+        EXPECT_EQ(Keys(reg->body), (std::vector<std::string>{"N1", "Ts", "Cc", "Ver"}));  // no token yet
+        EXPECT_EQ(json::parse(reg->body)["N1"], 1);
+        const auto* login = g.LastTo("/connect/login");
+        ASSERT_TRUE(login);
+        EXPECT_EQ(Keys(login->body), kCommon);
+        EXPECT_EQ(json::parse(login->body)["Token"], token);
+
+        EXPECT_EQ(UserInfo::CurLevel, 1);
+        EXPECT_EQ(UserInfo::Usd, 1950);
+        EXPECT_EQ(UserInfo::Strength, 5);
+        EXPECT_EQ(UserInfo::MaxStrength, 5);
+        EXPECT_EQ(UserInfo::RecoverStrengthMilliseconds, 600000);
+        EXPECT_EQ(UserInfo::DailyADStrength, 5);
+        EXPECT_EQ(UserInfo::AdvStrength, 2);
+        EXPECT_EQ(UserInfo::LoginDay, 1);
+        EXPECT_EQ(UserInfo::TotalDay, 1);
+        EXPECT_EQ(UserInfo::passRewardInfo.This, 1);
+        EXPECT_EQ(UserInfo::passRewardInfo.Next, 2);
+        ASSERT_TRUE(UserInfo::wheelRewardInfo);
+        EXPECT_EQ(UserInfo::wheelRewardInfo->This, 10);
+        EXPECT_NEAR(static_cast<double>(UserInfo::CurTime()), static_cast<double>(engine::SystemUtcNowMs()), 5000.0);
+        EXPECT_EQ(AdController::UserIdentifier(), userId);
+    }
+    Game later(config);
+    EXPECT_FALSE(UserInfo::NewPlayer());
+    ASSERT_TRUE(later.SyncTime());
+    ASSERT_TRUE(later.Run([&](auto s, auto e) { later.net().Login(s, e); }));
+    EXPECT_EQ(later.CountTo("/connect/register"), 0);
+    EXPECT_EQ(UserInfo::UserId(), userId);
+    EXPECT_EQ(UserInfo::CurLevel, 1);
+    EXPECT_EQ(UserInfo::Strength, 5);
+    EXPECT_EQ(QueryInt(config.Db(), "SELECT count(*) FROM accounts"), 1);
+    // The token is kept only as its hash.
+    EXPECT_EQ(QueryInt(config.Db(), "SELECT count(*) FROM accounts WHERE token_hash = '" + token + "'"), 0);
+    EXPECT_EQ(server.Log().find(token), std::string::npos);
+}
+
+TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
+{
+    Game g(config);
+    ASSERT_TRUE(g.RegisterAndLogin());
+    int money = 0, lottery = 0;
+    Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate::Keyed(&money, [&] { ++money; }));
+    Messenger::AddListener(MsgDefine::OnLotteryRed, engine::Delegate::Keyed(&lottery, [&] { ++lottery; }));
+
+    // Spend energy behind the wait view.
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().CostStrength(s, e); }));
+    EXPECT_EQ(UserInfo::Strength, 4);
+    EXPECT_GT(UserInfo::LeftRecoverStrengthMilliseconds, 590000);
+    EXPECT_EQ(g.ui().OpenCount(NetManager::WaitView), 1);
+    EXPECT_EQ(g.ui().CloseCount(NetManager::WaitView), 1);
+    EXPECT_EQ(Keys(g.LastTo("/connect/gonext")->body), With({"RewardId"}));
+
+    // Level 1 pays coins, level 2 cash (the amount alone is added).
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().PassMission(s, e, 1); }));
+    EXPECT_EQ(UserInfo::Coins, 20);
+    EXPECT_EQ(UserInfo::CurLevel, 2);
+    EXPECT_EQ(UserInfo::passRewardInfo.This, 2);
+    EXPECT_EQ(UserInfo::passRewardInfo.Type, 2);
+    EXPECT_EQ(Keys(g.LastTo("/connect/reward")->body), With({"RewardId", "Mutiple"}));
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().PassMission(s, e, 2); }));
+    EXPECT_EQ(UserInfo::Usd, 2050);
+    EXPECT_EQ(UserInfo::CurLevel, 3);
+    // Another level than the record's: the level still advances, nothing is added here.
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().PassMission(s, e, 9); }));
+    EXPECT_EQ(UserInfo::CurLevel, 4);
+    EXPECT_EQ(UserInfo::Coins, 20);
+    EXPECT_EQ(UserInfo::Usd, 2050);
+    EXPECT_EQ(UserInfo::passRewardInfo.This, 4);
+
+    // The wheel: the claimed prize is added, the next record replaces it.
+    ASSERT_TRUE(UserInfo::wheelRewardInfo);
+    const UserInfo::WheelRewardInfo claimed = *UserInfo::wheelRewardInfo;
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().ClaimWheelReward(s, e); }));
+    EXPECT_EQ(UserInfo::Usd, 2050 + claimed.Amount);
+    ASSERT_TRUE(UserInfo::wheelRewardInfo);
+    EXPECT_EQ(UserInfo::wheelRewardInfo->This, 9);
+    EXPECT_NE(UserInfo::wheelRewardInfo->Id, claimed.Id);
+    EXPECT_EQ(lottery, 1);
+    EXPECT_EQ(Keys(g.LastTo("/connect/spin")->body), With({"RewardId"}));
+
+    // Advert energy.
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().WatchVideoAddStrength(s, e); }));
+    EXPECT_EQ(UserInfo::DailyADStrength, 4);
+    EXPECT_EQ(UserInfo::Strength, 6);
+    EXPECT_EQ(json::parse(g.LastTo("/connect/strength/adv")->body)["Avth"], 5);
+
+    // A withdrawal without an account company: seven fields.
+    const int32_t usd = UserInfo::Usd;
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().WithDraw(s, e, "acct-9", "p@example.org", "Pat"); }));
+    EXPECT_EQ(UserInfo::Usd, usd - 2000);
+    EXPECT_EQ(UserInfo::GCount, 1);
+    EXPECT_EQ(money, 1);
+    EXPECT_EQ(Keys(g.LastTo("/connect/goods/20")->body),
+              With({"GCount", "Account", "AccountName", "Email"}));
+    EXPECT_EQ(g.net().LastOperation(), "WatchVideoAddStrength");  // a withdrawal leaves the record alone
+
+    g.net().InterstitialCompleted();
+    g.net().QueryStrength();
+    ASSERT_TRUE(g.StepUntil([&] { return QueryInt(config.Db(), "SELECT interstitials FROM accounts") == 1; }));
+
+    // The server holds what the client shows.
+    const int32_t level = UserInfo::CurLevel, strength = UserInfo::Strength, cash = UserInfo::Usd;
+    const auto wheel = UserInfo::wheelRewardInfo;
+    UserInfo::Reset();
+    ASSERT_TRUE(g.SyncTime());
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().Login(s, e); }));
+    EXPECT_EQ(UserInfo::CurLevel, level);
+    EXPECT_EQ(UserInfo::Strength, strength);
+    EXPECT_EQ(UserInfo::Usd, cash);
+    EXPECT_EQ(UserInfo::GCount, 1);
+    EXPECT_EQ(UserInfo::DailyADStrength, 4);
+    EXPECT_EQ(UserInfo::wheelRewardInfo, wheel);
+    EXPECT_EQ(QueryInt(config.Db(), "SELECT count(*) FROM withdrawals WHERE status = 'pending' AND amount = 2000"), 1);
+}
+
+TEST_F(NetIntegration, WithTheServerDownRetriesWaitBehindTheWaitViewAndSucceedOnceItIsBack)
+{
+    Game g(config);
+    ASSERT_TRUE(g.RegisterAndLogin());
+
+    // Login fails: the network-failure dialog, whose button retries.
+    server.Kill();
+    int logins = 0, loginErrors = 0;
+    g.net().Login([&] { ++logins; }, [&] { ++loginErrors; });
+    ASSERT_TRUE(g.StepUntil([&] { return g.ui().OpenCount(NetManager::ConfirmView) == 1; }));
+    const auto& dialog = g.ui().Requests().back();
+    ASSERT_EQ(dialog.View, NetManager::ConfirmView);
+    const auto data = std::any_cast<ConfirmUIData>(dialog.Data);
+    EXPECT_FALSE(data.Success);
+    EXPECT_EQ(data.BigTip, LanguageData::GetLocalization("网络连接失败提示"));
+    ASSERT_TRUE(data.callBack);
+    EXPECT_EQ(loginErrors, 0);
+    ASSERT_TRUE(server.Start());
+    data.callBack();
+    ASSERT_TRUE(g.StepUntil([&] { return logins == 1; }));
+
+    // The energy spend keeps retrying every 2 s behind the wait view until the server is back.
+    server.Kill();
+    int spent = 0;
+    g.net().CostStrength([&] { ++spent; }, {});
+    g.StepFor(4.5);
+    EXPECT_EQ(spent, 0);
+    EXPECT_GE(g.CountTo("/connect/gonext"), 3);
+    EXPECT_EQ(g.ui().CloseCount(NetManager::WaitView), 0);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(g.StepUntil([&] { return spent == 1; }));
+    EXPECT_EQ(g.ui().CloseCount(NetManager::WaitView), 1);
+    EXPECT_EQ(UserInfo::Strength, 4);
+    g.StepFor(2.5);  // no retry is left over
+    EXPECT_EQ(spent, 1);
+    UserInfo::Reset();
+    ASSERT_TRUE(g.SyncTime());
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().Login(s, e); }));
+    EXPECT_EQ(UserInfo::Strength, 4);  // spent once
+}
+
+TEST_F(NetIntegration, OneRetryRecordIsSharedByEveryOperation)
+{
+    Game g(config);
+    ASSERT_TRUE(g.RegisterAndLogin());
+    server.Kill();
+    int spent = 0;
+    g.net().CostStrength([&] { ++spent; }, {});
+    g.net().QueryStrength();  // started right after: the record now names it
+    EXPECT_EQ(g.net().LastOperation(), "QueryStrength");
+    EXPECT_EQ(g.net().LastArgumentCount(), 0);
+    g.StepFor(3.0);
+    // The spend's 2-second retry repeated the query, not the spend.
+    EXPECT_EQ(g.CountTo("/connect/gonext"), 1);
+    EXPECT_GE(g.CountTo("/connect/strength"), 2);
+    EXPECT_EQ(spent, 0);
+}
+
+TEST_F(NetIntegration, EdgeCasesOfTheClockAndTheWithdrawalFields)
+{
+    Game g(config);
+    ASSERT_TRUE(g.RegisterAndLogin());
+    // Before any server time a request carries "Ts" 0, which the server refuses.
+    UserInfo::Reset();
+    EXPECT_EQ(UserInfo::Ts(), 0);
+    int ok = 0;
+    g.net().Login([&] { ++ok; }, {});
+    ASSERT_TRUE(g.StepUntil([&] { return g.ui().OpenCount(NetManager::ConfirmView) == 1; }));
+    EXPECT_EQ(json::parse(g.LastTo("/connect/login")->body)["Ts"], 0);
+    EXPECT_EQ(ok, 0);
+    EXPECT_NE(server.Log().find("/connect/login 400"), std::string::npos);
+
+    // With an account company the withdrawal has eight fields, "AccountCom" last; 1950 cents is
+    // not enough, so it fails: the error callback runs and nothing is retried.
+    ASSERT_TRUE(g.SyncTime());
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().Login(s, e); }));
+    EXPECT_FALSE(g.Run([&](auto s, auto e) { g.net().WithDraw(s, e, "acct", "m@example.org", "Mo", "Bank"); }));
+    EXPECT_EQ(Keys(g.LastTo("/connect/goods/20")->body),
+              With({"GCount", "Account", "AccountName", "Email", "AccountCom"}));
+    g.StepFor(2.5);
+    EXPECT_EQ(g.CountTo("/connect/goods/20"), 1);
+    EXPECT_EQ(UserInfo::Usd, 1950);
+}
+
+TEST_F(NetIntegration, TheServerRefusesWhatTheGameWouldNeverSendAndNothingChanges)
+{
+    Game g(config);
+    ASSERT_TRUE(g.RegisterAndLogin());
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().CostStrength(s, e); }));
+    const std::string before = "SELECT strength * 1000000 + level * 1000 + usd FROM accounts";
+    const int64_t state = QueryInt(config.Db(), before);
+
+    // A replayed body (the spend just made, sent again as it was).
+    const auto key = HttpUtils::EncryptKeyBytes();
+    const std::string spendJson = g.LastTo("/connect/gonext")->body;
+    const std::string replay = wire::SealBody(spendJson, key, ciphers::Bytes(12, 0x5a));
+    EXPECT_EQ(testnet::RawPost(config.port, config.CaFile(), "/connect/gonext", replay).status, 200);
+    EXPECT_EQ(testnet::RawPost(config.port, config.CaFile(), "/connect/gonext", replay).status, 409);
+    const int64_t afterOne = QueryInt(config.Db(), before);
+    EXPECT_EQ(afterOne, state - 1000000);
+
+    // A tampered multiplier, a foreign token, garbage and oversized bodies.
+    json pass = json::parse(spendJson);
+    pass["RewardId"] = UserInfo::passRewardInfo.Id;
+    pass["Mutiple"] = 10;
+    json foreign = json::parse(spendJson);
+    foreign["Token"] = std::string(64, 'b');
+    const std::pair<std::string, std::string> refused[] = {
+        {"/connect/reward", wire::SealBody(pass.dump(), key)},
+        {"/connect/gonext", wire::SealBody(foreign.dump(), key)},
+        {"/connect/gonext", "not even base64"},
+        {"/connect/gonext", spendJson},
+    };
+    for (const auto& [path, body] : refused) {
+        const int status = testnet::RawPost(config.port, config.CaFile(), path, body).status;
+        EXPECT_GE(status, 400) << path;
+        EXPECT_LT(status, 500) << path;
+    }
+    // An oversized body is refused as soon as its length is known; the connection is closed
+    // while the client may still be writing, so it may see the answer or only the reset.
+    const int big = testnet::RawPost(config.port, config.CaFile(), "/connect/login", std::string(64 * 1024, 'A')).status;
+    EXPECT_TRUE(big == 413 || big == 0) << big;
+    EXPECT_NE(server.Log().find("/connect/login 413"), std::string::npos) << server.Log();
+    EXPECT_EQ(QueryInt(config.Db(), before), afterOne);
+
+    // A game whose request key is not the server's: refused, nothing changes.
+    auto otherKey = config.dir / "otherkey.conf";
+    {
+        std::ofstream out(otherKey);
+        out << "request_key = " << std::string(64, 'c') << "\napi_host = https://127.0.0.1:" << config.port
+            << "\ntime_host = https://127.0.0.1:" << config.port << "\nca_file = " << config.CaFile() << "\n";
+    }
+    std::filesystem::permissions(otherKey, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace);
+    ASSERT_TRUE(HttpUtils::LoadClientConfig(otherKey.string()));
+    int spent = 0;
+    g.net().CostStrength([&] { ++spent; }, {});
+    g.StepFor(2.5);
+    EXPECT_EQ(spent, 0);
+    EXPECT_EQ(QueryInt(config.Db(), before), afterOne);
+    EXPECT_NE(server.Log().find("(does not decipher)"), std::string::npos);
+}
+
+TEST_F(NetIntegration, TheGameTrustsOnlyTheConfiguredAuthority)
+{
+    DevConfig other("other-authority");
+    // The server's certificate does not chain to this authority: no answer at all.
+    auto conf = config.dir / "wrongca.conf";
+    {
+        std::ofstream out(conf);
+        out << "request_key = " << config.RequestKeyHex() << "\napi_host = https://127.0.0.1:" << config.port
+            << "\ntime_host = https://127.0.0.1:" << config.port << "\nca_file = " << other.CaFile() << "\n";
+    }
+    std::filesystem::permissions(conf, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace);
+    Game g(config, conf.string());
+    int64_t status = -1;
+    std::string error;
+    int failed = 0;
+    g.net().GetUnixTime(
+        [&](HttpTask& t) {
+            status = t.StatusCode();
+            error = t.Error();
+        },
+        [&] { ++failed; });
+    ASSERT_TRUE(g.StepUntil([&] { return failed == 1; }));
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(UserInfo::Ts(), 0);
+}
