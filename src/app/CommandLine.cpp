@@ -26,6 +26,9 @@ std::string Usage()
            "  --gallery DIR       write one PNG per UI component into DIR and exit\n"
            "  --script FILE       run an automation script\n"
            "  --autoplay          let the built-in player play\n"
+           "  --host desktop|none the host activity (default desktop; none: no host at all)\n"
+           "  --ads-ready         the desktop host's adverts are loaded at once and always filled\n"
+           "  --notifications     list the scheduled notifications and when they fire, then exit\n"
            "  --version           print the version\n"
            "  --help              this text\n";
 }
@@ -80,6 +83,17 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--script") {
             if (!value(c.script))
                 return std::nullopt;
+        } else if (a == "--host") {
+            if (!value(c.host))
+                return std::nullopt;
+            if (c.host != "desktop" && c.host != "none") {
+                error = "--host is desktop or none, not '" + c.host + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--ads-ready") {
+            c.adsReady = true;
+        } else if (a == "--notifications") {
+            c.notifications = true;
         } else if (a == "--autoplay") {
             c.autoplay = true;
         } else if (a == "--help" || a == "-h") {

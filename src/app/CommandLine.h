@@ -19,6 +19,9 @@ struct CommandLine {
     std::string gallery;  // --gallery DIR: write the UI gallery and exit
     std::string script;
     bool autoplay = false;
+    std::string host = "desktop";  // --host desktop|none
+    bool adsReady = false;         // --ads-ready: the desktop host's adverts are ready at once
+    bool notifications = false;    // --notifications: list the scheduled notifications and exit
     bool help = false;
     bool version = false;
 };

@@ -13,7 +13,9 @@
 #include "engine/render/MediaSession.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
+#include "game/core/Init.h"
 #include "game/ui/Gallery.h"
+#include "host/DesktopHost.h"
 
 int main(int argc, char** argv)
 {
@@ -43,6 +45,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vossik: cannot create the data folder %s\n", dataDir.c_str());
         return 1;
     }
+    if (cl->notifications) {
+        std::fputs(host::DescribeNotifications(dataDir, engine::SystemUtcNowMs()).c_str(), stdout);
+        return 0;
+    }
     engine::Log::OpenFile(dataDir + "/vossik.log");
     engine::KeyValueStore store(dataDir + "/store.sqlite");
     HttpUtils::LoadClientConfig(cl->configPath.empty() ? dataDir + "/client.conf" : cl->configPath);
@@ -68,8 +74,25 @@ int main(int argc, char** argv)
         }
     }
     auto media = engine::StartMedia(world, *platform, cl->screenshot, cl->frames);
+
+    // The host activity the game finds by class name, then the start-up object, whose
+    // sequence runs before the first frame.
+    if (cl->host == "desktop") {
+        host::DesktopHostOptions ho;
+        ho.dataDir = dataDir;
+        ho.lang = cl->lang;
+        ho.versionName = VOSSIK_VERSION;
+        ho.adsReadyAtOnce = cl->adsReady;
+        host::DesktopHost::Install(world, ho);
+    }
+    world.CreateObject("Init").AddComponent<Init>();
+
     engine::RunFrames(world, *platform, cl->frames);
     media.reset();
     engine::Log::OpenFile({});
+    if (!Init::StartupError().empty()) {
+        std::fprintf(stderr, "vossik: %s\n", Init::StartupError().c_str());
+        return 1;
+    }
     return 0;
 }

@@ -452,17 +452,17 @@ void DesktopHost::removeNotification(int32_t id)
 // --- listing --------------------------------------------------------------------------------
 
 namespace {
-// The desktop host's reading of the pass-through values: timeType 1 fires hour:minute:second
-// after scheduling (then every loopInterval seconds when loop is set); any other timeType fires
-// daily at that local clock time (every loopInterval seconds instead when loop is set and the
-// interval is positive).
+// The desktop host's reading of the pass-through values: timeType 1 fires at that local clock
+// time each day (every loopInterval seconds instead when loop is set and the interval is not a
+// day); any other timeType fires hour:minute:second after scheduling, then every loopInterval
+// seconds when loop is set.
 int64_t NextFire(const nlohmann::json& e, int64_t nowMs)
 {
     int64_t h = e.value("hour", 0), m = e.value("minute", 0), s = e.value("second", 0);
     int64_t loop = e.value("loop", 0), interval = e.value("loopInterval", int64_t{0});
     int64_t scheduled = e.value("scheduledAt", nowMs);
     int64_t nowS = nowMs / 1000;
-    if (e.value("timeType", 0) == 1) {
+    if (e.value("timeType", 0) != 1) {
         int64_t first = scheduled / 1000 + h * 3600 + m * 60 + s;
         if (first >= nowS || !loop || interval <= 0)
             return first;
