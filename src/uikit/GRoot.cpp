@@ -323,11 +323,10 @@ void GRoot::Advance(double gameDt, double realDt)
     std::erase_if(natives, [](const engine::Handle<GGraph>& h) { return !h.Get() || !h->nativeObject(); });
 }
 
-void GRoot::Render(Renderer2D& r) const
+void GRoot::Render(Renderer2D& r, const Affine& base) const
 {
-    Affine id;
     for (auto& c : children)
-        c->Draw(r, id, 1, false);
+        c->Draw(r, base, 1, false);
 }
 
 // --- UIStage ---

@@ -63,7 +63,8 @@ public:
 
     // Per-frame work: tweens, transitions, button intervals, engine objects in graphs.
     void Advance(double gameDt, double realDt);
-    void Render(Renderer2D& r) const;
+    // Draws the views; base maps root units to the renderer's space (identity: the same).
+    void Render(Renderer2D& r, const Affine& base = {}) const;
     // Called by the stage's render hook; set by the engine back end.
     static inline std::function<void(const GRoot&)> renderHook;
 

@@ -320,8 +320,13 @@ int UIRenderer::Attach(engine::Renderer& r, int order)
     return r.AddLayer(order, [](engine::Renderer& rr) {
         if (!GRoot::HasInstance())
             return;
+        // Root units → window pixels is the root's own scale; the renderer's view map is undone
+        // first, so the UI lines up with the touch mapping whatever view the renderer uses.
+        GRoot& root = GRoot::Instance();
+        const float s = root.contentScaleFactor();
+        const engine::Affine2D m = rr.ViewTransform().Inverse() * engine::Affine2D::Scale({s, s});
         UIRenderer ui(rr);
-        GRoot::Instance().Render(ui);
+        root.Render(ui, Affine{m.a, m.b, m.c, m.d, m.tx, m.ty});
     });
 }
 

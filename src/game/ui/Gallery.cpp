@@ -62,7 +62,6 @@ int Run(const std::string& dir)
         root.ApplyWindowSize(world.input().screenSize);
         UIManager::Instance();
         UIManager::Instance().LoadABPackage();
-        renderer->SetViewTransform(engine::Affine2D::Scale({root.contentScaleFactor(), root.contentScaleFactor()}));
         uikit::UIRenderer::Attach(*renderer);
         for (auto& cls : uibind::ComponentClasses()) {
             if (!uikit::UIPackage::GetByName(cls.package))
