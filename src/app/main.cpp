@@ -16,6 +16,7 @@
 #include "game/core/Init.h"
 #include "game/ui/Gallery.h"
 #include "host/DesktopHost.h"
+#include "host/DesktopHostView.h"
 
 int main(int argc, char** argv)
 {
@@ -83,7 +84,9 @@ int main(int argc, char** argv)
         ho.lang = cl->lang;
         ho.versionName = VOSSIK_VERSION;
         ho.adsReadyAtOnce = cl->adsReady;
-        host::DesktopHost::Install(world, ho);
+        auto& desktop = host::DesktopHost::Install(world, ho);
+        if (media && media->renderer())
+            host::AttachHostView(desktop, *media->renderer());
     }
     world.CreateObject("Init").AddComponent<Init>();
 
