@@ -30,11 +30,12 @@ void GameManager::CheckLevelTableOnce()
     if (checked || levels.empty())
         return;
     checked = true;
-    for (const auto& level : levels)
+    for (const auto& level : levels) {
         for (const std::string& why : boardrules::CheckLevelRecord(level))
             Dbg::LogError("LevelInfo " + std::to_string(level.id) + ": " + why);
         for (const std::string& why : boardrules::LevelRecordWarnings(level))
             Dbg::LogWarning("LevelInfo " + std::to_string(level.id) + ": " + why);
+    }
 #endif
 }
 
