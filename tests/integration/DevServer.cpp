@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -91,7 +92,20 @@ bool DevServer::Start()
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
+    // The child inherits the spawning thread's CPU mask.
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    const bool pin = !cpus.empty() && sched_getaffinity(0, sizeof saved, &saved) == 0;
+    if (pin) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c : cpus)
+            CPU_SET(c, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
     const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    if (pin)
+        sched_setaffinity(0, sizeof saved, &saved);
     posix_spawn_file_actions_destroy(&fa);
     ::close(out[1]);
     if (rc != 0) {
@@ -125,6 +139,16 @@ void DevServer::Kill()
     if (pid <= 0)
         return;
     ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+void DevServer::Stop()
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
     pid = -1;

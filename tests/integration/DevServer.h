@@ -35,12 +35,17 @@ public:
     bool Start();
     // Kills it at once (no clean shutdown), as a crash or power cut would.
     void Kill();
+    // Asks it to stop (SIGTERM) and waits.
+    void Stop();
     bool Running() const { return pid > 0; }
+    // CPUs the process may run on (empty: any); the load benchmark keeps it to two.
+    void SetCpus(std::vector<int> list) { cpus = std::move(list); }
     std::string Log() const;
 
 private:
     const DevConfig& config;
     std::vector<std::string> extra;
+    std::vector<int> cpus;
     pid_t pid = -1;
 };
 
