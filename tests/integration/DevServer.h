@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,24 @@ private:
     std::vector<std::string> extra;
     std::vector<int> cpus;
     pid_t pid = -1;
+};
+
+// An HTTPS endpoint with the development certificate that answers status 200 with canned bodies
+// per path (each answer used once, the last one repeated; "/ctime" answers a fixed time), for
+// answers the real server never gives.
+class CannedServer {
+public:
+    explicit CannedServer(const DevConfig& config);
+    ~CannedServer();
+    int Port() const { return port; }
+    void Answer(const std::string& path, std::vector<std::string> bodies);
+    int Requests(const std::string& path);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+    int port = 0;
 };
 
 struct RawReply {
