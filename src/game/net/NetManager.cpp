@@ -115,7 +115,10 @@ void NetManager::GetUnixTime(TaskCallback callback, Action error)
                                          return;
                                      }
                                      // Decimal Unix seconds, nothing else.
-                                     const std::string& body = t.DataAsText();
+                                     std::string body = t.DataAsText();
+                                     while (!body.empty() && (body.back() == '\n' || body.back() == '\r' ||
+                                                              body.back() == ' '))
+                                         body.pop_back();
                                      int64_t seconds = 0;
                                      bool ok = !body.empty() && body.size() <= 12;
                                      for (char c : body)
