@@ -352,7 +352,13 @@ void NetManager::ShowNetworkFailure()
     GetUnixTime({}, {});
     ConfirmUIData data;
     data.Success = false;
-    data.BigTip = LanguageData::GetLocalization("网络连接失败提示");
+    // The dialog must open even when the text table is missing (its lookup throws then).
+    try {
+        data.BigTip = LanguageData::GetLocalization("网络连接失败提示");
+    } catch (const std::exception& ex) {
+        Dbg::LogError(std::string("no text for the network-failure dialog: ") + ex.what());
+        data.BigTip = "网络连接失败提示";
+    }
     data.callBack = [this] { RetryLastOperation(); };
     UIManager::Instance().OpenUI(ConfirmView, data);
 }
