@@ -23,6 +23,7 @@ std::string Usage()
            "  --config FILE       client configuration file (default in the data folder)\n"
            "  --lang LL_CC        device language and country, e.g. en_US, ru_RU\n"
            "  --screenshot FILE   write a PNG of the last frame\n"
+           "  --gallery DIR       write one PNG per UI component into DIR and exit\n"
            "  --script FILE       run an automation script\n"
            "  --autoplay          let the built-in player play\n"
            "  --version           print the version\n"
@@ -69,6 +70,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
         } else if (a == "--lang") {
             if (!value(c.lang))
+                return std::nullopt;
+        } else if (a == "--gallery") {
+            if (!value(c.gallery))
                 return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(c.screenshot))

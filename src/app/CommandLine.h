@@ -16,6 +16,7 @@ struct CommandLine {
     std::string configPath;
     std::string lang;
     std::string screenshot;
+    std::string gallery;  // --gallery DIR: write the UI gallery and exit
     std::string script;
     bool autoplay = false;
     bool help = false;

@@ -80,7 +80,6 @@ struct Game {
     }
 
     NetManager& net() { return NetManager::Instance(); }
-    UIManager& ui() { return UIManager::Instance(); }
 
     bool SyncTime()
     {
@@ -224,8 +223,8 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().CostStrength(s, e); }));
     EXPECT_EQ(UserInfo::Strength, 4);
     EXPECT_GT(UserInfo::LeftRecoverStrengthMilliseconds, 590000);
-    EXPECT_EQ(g.ui().OpenCount(NetManager::WaitView), 1);
-    EXPECT_EQ(g.ui().CloseCount(NetManager::WaitView), 1);
+    EXPECT_EQ(g.net().Screens().waitOpened, 1);
+    EXPECT_EQ(g.net().Screens().waitClosed, 1);
     EXPECT_EQ(Keys(g.LastTo("/connect/gonext")->body), With({"RewardId"}));
 
     // Level 1 pays coins, level 2 cash (the amount alone is added).
@@ -300,10 +299,8 @@ TEST_F(NetIntegration, WithTheServerDownRetriesWaitBehindTheWaitViewAndSucceedOn
     server.Kill();
     int logins = 0, loginErrors = 0;
     g.net().Login([&] { ++logins; }, [&] { ++loginErrors; });
-    ASSERT_TRUE(g.StepUntil([&] { return g.ui().OpenCount(NetManager::ConfirmView) == 1; }));
-    const auto& dialog = g.ui().Requests().back();
-    ASSERT_EQ(dialog.View, NetManager::ConfirmView);
-    const auto data = std::any_cast<ConfirmUIData>(dialog.Data);
+    ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 1; }));
+    const ConfirmUIData data = g.net().Screens().lastDialog;
     EXPECT_FALSE(data.Success);
     EXPECT_EQ(data.BigTip, LanguageData::GetLocalization("网络连接失败提示"));
     ASSERT_TRUE(data.callBack);
@@ -319,10 +316,10 @@ TEST_F(NetIntegration, WithTheServerDownRetriesWaitBehindTheWaitViewAndSucceedOn
     g.StepFor(4.5);
     EXPECT_EQ(spent, 0);
     EXPECT_GE(g.CountTo("/connect/gonext"), 3);
-    EXPECT_EQ(g.ui().CloseCount(NetManager::WaitView), 0);
+    EXPECT_EQ(g.net().Screens().waitClosed, 0);
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(g.StepUntil([&] { return spent == 1; }));
-    EXPECT_EQ(g.ui().CloseCount(NetManager::WaitView), 1);
+    EXPECT_EQ(g.net().Screens().waitClosed, 1);
     EXPECT_EQ(UserInfo::Strength, 4);
     g.StepFor(2.5);  // no retry is left over
     EXPECT_EQ(spent, 1);
@@ -358,7 +355,7 @@ TEST_F(NetIntegration, EdgeCasesOfTheClockAndTheWithdrawalFields)
     EXPECT_EQ(UserInfo::Ts(), 0);
     int ok = 0;
     g.net().Login([&] { ++ok; }, {});
-    ASSERT_TRUE(g.StepUntil([&] { return g.ui().OpenCount(NetManager::ConfirmView) == 1; }));
+    ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 1; }));
     EXPECT_EQ(json::parse(g.LastTo("/connect/login")->body)["Ts"], 0);
     EXPECT_EQ(ok, 0);
     EXPECT_NE(server.Log().find("/connect/login 400"), std::string::npos);
@@ -489,18 +486,18 @@ TEST(NetAnswers, AnswersTheClientCannotReadAreFailuresOfTheirCallNeverCrashes)
     canned.Answer("/connect/register", {R"({"Level":1,"Token":"no-dot-here"})"});
     EXPECT_FALSE(g.Run([&](auto s, auto e) { g.net().Regist(s, e); }));
     EXPECT_EQ(g.store.GetString("PlayerInfoToken"), std::string(64, 'd'));
-    ASSERT_TRUE(g.StepUntil([&] { return g.ui().OpenCount(NetManager::ConfirmView) == 1; }));
+    ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 1; }));
 
     // Login answers that are not a login record.
     canned.Answer("/connect/login", {"<html>busy</html>", R"({"Level":"seven"})",
                                      R"({"Level":3,"Strength":2,"Strength_":5,"SpinRwd":null,"NowTime":"2026-12-23 10:00:00"})"});
     int logins = 0;
     g.net().Login([&] { ++logins; }, {});
-    ASSERT_TRUE(g.StepUntil([&] { return g.ui().OpenCount(NetManager::ConfirmView) == 2; }));
-    std::any_cast<ConfirmUIData>(g.ui().Requests().back().Data).callBack();
-    ASSERT_TRUE(g.StepUntil([&] { return g.ui().OpenCount(NetManager::ConfirmView) == 3; }));
+    ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 2; }));
+    g.net().Screens().lastDialog.callBack();
+    ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 3; }));
     EXPECT_EQ(UserInfo::CurLevel, 0);
-    std::any_cast<ConfirmUIData>(g.ui().Requests().back().Data).callBack();
+    g.net().Screens().lastDialog.callBack();
     ASSERT_TRUE(g.StepUntil([&] { return logins == 1; }));
     EXPECT_EQ(UserInfo::CurLevel, 3);
     EXPECT_FALSE(UserInfo::wheelRewardInfo);

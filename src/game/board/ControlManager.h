@@ -1,7 +1,8 @@
-// The board's controller. Only the instruction queue's entry exists so far: an instruction is
-// appended to the queue, which nothing runs yet.
+// The board's controller. Stand-in with only the instruction queue's entry: an instruction is
+// appended to the queue, which nothing runs here.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 
 #include "game/board/InstructEnum.h"
@@ -10,8 +11,7 @@
 class ControlManager : public SceneSingleton<ControlManager> {
 public:
     void AddInstruct(InstructEnum instruction) { instructQueue.push_back(instruction); }
-    // The instructions waiting, oldest first.
-    const std::deque<InstructEnum>& InstructQueue() const { return instructQueue; }
+    size_t QueuedInstructs() const { return instructQueue.size(); }
 
 private:
     std::deque<InstructEnum> instructQueue;

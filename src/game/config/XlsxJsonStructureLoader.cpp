@@ -1,26 +1,22 @@
 #include <algorithm>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
-#include "engine/Paths.h"
+#include "engine/resources/ResourceStore.h"
 #include "game/config/XlsxJsonStructure.h"
 #include "game/net/CoreUtils.h"
 
 namespace {
 
-// A text resource of the built-in resource folder; "\" separates folders as in the game's
-// resource paths. nullopt when there is none.
+// A text resource of the built-in resource store (the game writes its resource paths with a
+// backslash between folders). nullopt when there is none.
 std::optional<std::string> ReadTextResource(const std::string& path)
 {
-    std::string rel = path;
-    std::replace(rel.begin(), rel.end(), '\\', '/');
-    std::ifstream in(engine::ResourceDir() + "/" + rel, std::ios::binary);
-    if (!in)
+    std::string key = path;
+    std::replace(key.begin(), key.end(), '\\', '/');
+    auto bytes = engine::ResourceStore::Read(key);
+    if (!bytes)
         return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return std::string(bytes->begin(), bytes->end());
 }
 
 }  // namespace

@@ -13,4 +13,11 @@ struct GameConfig {
     static constexpr int32_t PigBankAddVal = 100;    // piggy bank: coins added per won level
     static constexpr int32_t MaxBackGrounds = 20;    // number of game backgrounds
     static constexpr int32_t MaxLotteryCount = 10;   // lottery tries shown out of
+
+    // Asset pack names, in the order the loading screen loads them.
+    static constexpr const char* AB_gameback = "gameback";
+    static constexpr const char* AB_effects = "effects";
+    static constexpr const char* AB_sounds = "sounds";
+    static constexpr const char* AB_menu = "menu";
+    static constexpr const char* AB_gamestage = "gamestage";
 };

@@ -101,8 +101,17 @@ std::shared_ptr<HttpTask> NetManager::ApiTask(const char* path, std::function<vo
     return task;
 }
 
-void NetManager::OpenWait() { UIManager::Instance().OpenUI(WaitView); }
-void NetManager::CloseWait() { UIManager::Instance().CloseUI(WaitView); }
+void NetManager::OpenWait()
+{
+    ++screens.waitOpened;
+    UIManager::Instance().OpenUI(WaitView);
+}
+
+void NetManager::CloseWait()
+{
+    ++screens.waitClosed;
+    UIManager::Instance().CloseUI(WaitView);
+}
 
 void NetManager::GetUnixTime(TaskCallback callback, Action error)
 {
@@ -360,5 +369,7 @@ void NetManager::ShowNetworkFailure()
         data.BigTip = "网络连接失败提示";
     }
     data.callBack = [this] { RetryLastOperation(); };
+    ++screens.dialogs;
+    screens.lastDialog = data;
     UIManager::Instance().OpenUI(ConfirmView, data);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "game/infra/Dbg.h"
+#include "game/infra/TimeHelper.h"
+#include "game/localisation/LanguageData.h"
 #include "game/net/NetManager.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerDataViews.h"
@@ -20,6 +22,13 @@ double FreaquencyInfo::GetLeftTime() const
 {
     double elapsed = static_cast<double>(UserInfo::Ts() - syncTime);
     return std::max(0.0, UserInfo::LeftRecoverStrengthMilliseconds - elapsed);
+}
+
+std::string FreaquencyInfo::TimerText() const
+{
+    if (FrequencyIsFull())
+        return LanguageData::GetLocalization("Max");
+    return TimeHelper::TimeFormatShort(static_cast<int32_t>(GetLeftTime() / 1000.0));
 }
 
 void FreaquencyInfo::CheckAddFrequency()

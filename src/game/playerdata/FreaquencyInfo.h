@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class FreaquencyInfo {
 public:
@@ -18,6 +19,9 @@ public:
     void SyncGetTime();
     // Milliseconds to the next point, never below 0.
     double GetLeftTime() const;
+    // The refill timer as the energy widgets show it: the localised "Max" when full, else the
+    // whole seconds left as "mm:ss".
+    std::string TimerText() const;
     // Every frame: adds the point that has fallen due, then starts the next period (or stops
     // the refill at the cap).
     void CheckAddFrequency();

@@ -46,7 +46,7 @@ bool PlayerPropInfo::PropIsUnLock(int32_t id) const
 
 void PlayerPropInfo::OnUseProp(int32_t id)
 {
-    if (GameManager::Instance().IsOver() || !PropIsUnLock(id))
+    if (GameManager::Instance().IsOver || !PropIsUnLock(id))
         return;
     if (GetPropNum(id) > 0) {
         OnPropNumChange(id, -1);

@@ -7,6 +7,7 @@
 #include "game/config/ConfigManager.h"
 #include "game/core/GameConfig.h"
 #include "game/infra/Dbg.h"
+#include "game/level/GameManager.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
@@ -26,6 +27,17 @@ bool StarBoxInfo::OnSettlement(const std::vector<int32_t>& starThresholds, int32
         std::count_if(starThresholds.begin(), starThresholds.end(), [&](int32_t t) { return score >= t; }));
     PSC::SaveSetting(PlayerSettingEnum::Stars, StarNum() + earned);
     return CanGetBox();
+}
+
+bool StarBoxInfo::OnSettlement()
+{
+    const auto& game = GameManager::Instance();
+    const XlsxInfo::LevelInfo* level = ConfigManager::Instance().levelInfoDic().Find(game.LevelId);
+    if (!level) {
+        Dbg::LogError("level " + std::to_string(game.LevelId) + " is not in the level table; no stars counted");
+        return CanGetBox();
+    }
+    return OnSettlement(level->star, game.Score);
 }
 
 void StarBoxInfo::OnGetBox(int32_t id)

@@ -23,6 +23,8 @@ public:
     // End of a won level, with the level record's star thresholds and the final score: adds
     // one star per threshold the score reaches; true when a box is due.
     bool OnSettlement(const std::vector<int32_t>& starThresholds, int32_t score);
+    // The same for the level just won (GameManager's level record and score).
+    bool OnSettlement();
     // Opens box id: stores BoxId and pays its props (in list order) and coins. A box missing
     // from the table is reported and changes nothing.
     void OnGetBox(int32_t id);

@@ -1,47 +1,137 @@
-// Opens, closes and ticks the game's views. Stand-in until the UI toolkit's manager lands: no
-// view is built yet, so opening one is logged as missing and changes nothing else. Every
-// request (view name, data, open or close) is kept so tests and automation can see what the
-// game asked for. A scene singleton; main thread only.
+// The one place that loads the UI packages, creates a view's main component, stacks it by its
+// layer, opens, hides and closes views, ticks them every frame and once a second, and runs
+// their routines. A SingletonManager (on the persistent "GameController" root). Views are
+// created once per type and kept for the run. Main thread only.
+//
+// Opening a view type that has no main component in any loaded package (a screen not built
+// yet) logs "has empty type error : GUI_<Name>" and changes nothing else.
 #pragma once
 
 #include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "game/core/Singletons.h"
-#include "game/infra/Dbg.h"
+#include "game/ui/BaseUIView.h"
+#include "game/ui/UISortingOrder.h"
 
-class UIManager : public SceneSingleton<UIManager> {
+class UIManager : public SingletonManager<UIManager> {
 public:
-    struct Request {
-        std::string View;
-        std::any Data;
-        bool Open = true;
-    };
+    static constexpr int designWidth = 1080;
+    static constexpr int designHeight = 1920;
+    static constexpr const char* PackageFileMark = "_fui";
+    static constexpr char PackageNameSeparator = '_';
 
-    // Opens the view named viewName ("GetPropUI_UIView") with data; false when it is not built.
-    bool OpenUI(std::string_view viewName, const std::any& data = {})
+    // --- opening and closing by type ---
+    template <class T>
+    T* OpenUI(const std::any& data = {})
     {
-        requests.push_back(Request{std::string(viewName), data, true});
-        Dbg::LogError("view " + std::string(viewName) + " is not built yet; nothing opened");
-        return false;
+        static_assert(std::is_base_of_v<BaseUIView, T>);
+        RegisterViewType<T>();
+        return dynamic_cast<T*>(OpenView(typeid(T), singletons::ClassName<T>(), data));
     }
-    // Closes the view named viewName; nothing to do while no view is built.
-    void CloseUI(std::string_view viewName) { requests.push_back(Request{std::string(viewName), {}, false}); }
+    template <class T>
+    T* GetUI() const
+    {
+        return dynamic_cast<T*>(Find(typeid(T)));
+    }
+    template <class T>
+    T* GetShowingUI() const
+    {
+        T* v = GetUI<T>();
+        return v && v->IsShowing ? v : nullptr;
+    }
+    template <class T>
+    void CloseUI()
+    {
+        if (BaseUIView* v = Find(typeid(T)); v && !v->Disposed())
+            v->OnExitStage();
+    }
+    void CloseUI(const std::string& viewName);
+    template <class T>
+    void HideUI()
+    {
+        if (BaseUIView* v = Find(typeid(T)))
+            v->OnHide();
+    }
+    void HideUI(const std::string& viewName);
 
-    const std::vector<Request>& Requests() const { return requests; }
-    // How many times the view was asked to open / to close.
-    int OpenCount(std::string_view viewName) const { return Count(viewName, true); }
-    int CloseCount(std::string_view viewName) const { return Count(viewName, false); }
+    // --- by name (for screens that open views other helpers build) ---
+    // Registers a view class so it can be opened by its name.
+    template <class T>
+    static void RegisterViewType()
+    {
+        auto& f = Factories();
+        const std::string n = singletons::ClassName<T>();
+        if (!f.count(n))
+            f.emplace(n, Factory{typeid(T), [] { return std::unique_ptr<BaseUIView>(std::make_unique<T>()); }});
+    }
+    // Opens a registered view by class name; an unknown name is logged as missing and
+    // changes nothing. Returns the view or nullptr.
+    BaseUIView* OpenUI(const std::string& viewName, const std::any& data = {});
+    BaseUIView* GetUI(const std::string& viewName) const;
+    BaseUIView* GetShowingUI(const std::string& viewName) const;
+
+    void OnChangeLanguage();
+    // Closes every registered view that is not cached (hidden or showing alike).
+    void ClearAll();
+
+    engine::RoutineHandle StartUIRoutine(engine::Routine routine);
+    void StopUIRoutine(const engine::RoutineHandle& routine);
+
+    // The toolkit's click sounds follow the sound switch.
+    void SetCommonSoundSwitch();
+    void SetCommonSoundSwitch(bool on);
+
+    // After the asset packs are loaded: adds the "menu" and "gamestage" packs' packages.
+    void LoadABPackage();
+
+    // --- state read by tests and screens ---
+    const std::vector<std::string>& PackageNames() const { return packageNames; }
+    float AdapterOffsetY() const { return adapterOffsetY; }
+    int NotchHeight() const { return notchHeight; }
+    float SecondTimer() const { return secondTimer; }
+    void SetSecondTimerForTest(float v) { secondTimer = v; }
+    size_t ViewCount() const { return order.size(); }
+
+    // What the platform facade and the sound controller tell the UI (set by them).
+    static inline std::function<int()> NotchHeightSource;
+    static inline std::function<bool()> SoundSwitchSource;
+    // Reads a package text from an asset pack ("menu", "GameStage_fui.xml"); the default
+    // reads the pack file from the streaming-assets folder.
+    static inline std::function<std::optional<std::string>(const std::string& pack, const std::string& entry)> PackTextSource;
+
+    void Update() override;
+
+protected:
+    void Init() override;
 
 private:
-    int Count(std::string_view viewName, bool open) const
-    {
-        int n = 0;
-        for (const auto& r : requests)
-            n += r.View == viewName && r.Open == open;
-        return n;
-    }
-    std::vector<Request> requests;
+    void InitManagerCom();
+    void LoadAllPackages();
+    void BindAllPackages();
+    void ComputeNotchOffset();
+    uikit::GComponent* CreateMainCom(const std::string& viewName);
+    BaseUIView* OpenView(std::type_index type, const std::string& viewName, const std::any& data);
+    BaseUIView* Find(std::type_index type) const;
+    BaseUIView* FindByName(const std::string& viewName) const;
+
+    struct Factory {
+        std::type_index type;
+        std::function<std::unique_ptr<BaseUIView>()> make;
+    };
+    static std::map<std::string, Factory>& Factories();
+
+    bool initialised = false;
+    std::map<std::type_index, std::unique_ptr<BaseUIView>> views;
+    std::vector<BaseUIView*> order;  // first-open order
+    std::vector<std::string> packageNames;
+    float adapterOffsetY = 0;
+    int notchHeight = 0;
+    float secondTimer = 1;
 };

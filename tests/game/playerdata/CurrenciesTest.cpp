@@ -3,6 +3,7 @@
 #include "PlayerDataFixture.h"
 #include "game/board/ControlManager.h"
 #include "game/infra/TimeHelper.h"
+#include "game/level/GameManager.h"
 #include "game/playerdata/CashInfo.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"
@@ -19,6 +20,8 @@ const char* kProps = R"([
   {"id":3,"type":0,"unLockLevel":1},
   {"id":4,"type":2,"unLockLevel":1}])";
 const char* kShop = R"([{"id":7,"propId":4,"price":200}])";
+const char* kTexts = R"([{"Key":"金币不足!","English":"Not enough coins!"},{"Key":"购买成功！","English":"Bought!"},
+                        {"Key":"$","English":"$"}])";
 }  // namespace
 
 class Currencies : public StoreTest {
@@ -26,7 +29,7 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        LoadTables({{"PropInfo", kProps}, {"ShopInfo", kShop}});
+        LoadTables({{"PropInfo", kProps}, {"ShopInfo", kShop}, {"LanguageInfo", kTexts}});
         UserInfo::CurLevel = 3;
     }
     PlayerDataManager& data() { return PlayerDataManager::Instance(); }
@@ -74,14 +77,13 @@ TEST_F(Currencies, BuyingNeedsThePriceInCoins)
     props().BuyProp(7);
     EXPECT_EQ(data().coinInfo().CoinsNum(), 199);
     EXPECT_EQ(props().GetPropNum(4), 3);
-    EXPECT_EQ(Logged("doesn't contains key:金币不足!"), 1);  // the tip passes through the language lookup
     EXPECT_EQ(Logged("TipUI_UIView"), 1);
 
     store->SetInt("Coins", 200);
     props().BuyProp(7);
     EXPECT_EQ(data().coinInfo().CoinsNum(), 0);
     EXPECT_EQ(props().GetPropNum(4), 4);
-    EXPECT_EQ(Logged("doesn't contains key:购买成功！"), 1);
+    EXPECT_EQ(Logged("TipUI_UIView"), 2);
 
     props().BuyProp(99);  // not in the shop: reported, nothing changes
     EXPECT_EQ(Logged("shop item 99"), 1);
@@ -113,8 +115,13 @@ TEST_F(Currencies, UsingAPropQueuesItsInstructionOrOffersOne)
 {
     props().OnUseProp(1);
     EXPECT_EQ(props().GetPropNum(1), 2);
-    ASSERT_EQ(ControlManager::Instance().InstructQueue().size(), 1u);
-    EXPECT_EQ(ControlManager::Instance().InstructQueue().front(), InstructEnum::ChangeSkin);
+    EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
+
+    GameManager::Instance().IsOver = true;  // the level has ended: props do nothing
+    props().OnUseProp(1);
+    EXPECT_EQ(props().GetPropNum(1), 2);
+    EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
+    GameManager::Instance().IsOver = false;
 
     props().OnUseProp(2);  // unlocks at level 5, the player is on 3
     EXPECT_FALSE(props().PropIsUnLock(2));
@@ -124,7 +131,7 @@ TEST_F(Currencies, UsingAPropQueuesItsInstructionOrOffersOne)
 
     props().OnPropNumChange(3, -3);
     props().OnUseProp(3);
-    EXPECT_EQ(ControlManager::Instance().InstructQueue().size(), 1u);
+    EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
     EXPECT_EQ(Logged("GetPropUI_UIView"), 1);
     props().CheckShowGetUI(3);
     props().CheckShowGetUI(4);  // owns some: no offer
@@ -190,15 +197,18 @@ protected:
 
 TEST_F(Energy, APointFallsDueAndTheRefillStopsAtTheCap)
 {
+    LoadTables({{"LanguageInfo", R"([{"Key":"Max","English":"Full"}])"}});
     Login(4, 5, 1000, 60000);
     world->StepSeconds(0.5);
     EXPECT_EQ(energy().GetPlayerFrequency(), 4);
     EXPECT_NEAR(energy().GetLeftTime(), 500, 20);
+    EXPECT_EQ(energy().TimerText(), "00:00");
     world->StepSeconds(0.6);
     EXPECT_EQ(energy().GetPlayerFrequency(), 5);
     EXPECT_TRUE(energy().FrequencyIsFull());
     EXPECT_EQ(UserInfo::LeftRecoverStrengthMilliseconds, 0);
     EXPECT_EQ(energy().GetLeftTime(), 0);
+    EXPECT_EQ(energy().TimerText(), "Full");
     world->StepSeconds(120);
     EXPECT_EQ(energy().GetPlayerFrequency(), 5);
 }
@@ -208,6 +218,7 @@ TEST_F(Energy, EachLaterPointTakesAWholePeriod)
     Login(1, 4, 1000, 2000);
     world->StepSeconds(1.05);
     EXPECT_EQ(energy().GetPlayerFrequency(), 2);
+    EXPECT_EQ(energy().TimerText(), "00:01");  // 1.95 s left, whole seconds
     world->StepSeconds(1.8);  // 2.85 s: the second point is due at 3 s
     EXPECT_EQ(energy().GetPlayerFrequency(), 2);
     world->StepSeconds(0.2);

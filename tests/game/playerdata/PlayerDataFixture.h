@@ -19,6 +19,7 @@
 #include "game/config/ConfigManager.h"
 #include "game/config/XlsxJsonStructure.h"
 #include "game/infra/Messenger.h"
+#include "game/localisation/LanguageData.h"
 #include "game/net/CoreUtils.h"
 #include "game/net/UserInfo.h"
 #include "engine/Log.h"
@@ -80,8 +81,8 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    // Writes the nine tables (JSON arrays by record type; absent ones empty) enciphered into a
-    // resource folder of this test, as the build does, and loads them.
+    // Writes the nine tables and the text table (JSON arrays by record type; absent ones empty)
+    // enciphered into a resource folder of this test, as the build does, and loads them.
     void LoadTables(const std::map<std::string, std::string>& arrays)
     {
         auto res = dir / "resources";
@@ -95,6 +96,7 @@ protected:
         }
         setenv("VOSSIK_RESOURCES", res.c_str(), 1);
         ConfigManager::Instance().LoadAllConfig();
+        LanguageData::Reload();
     }
 
     // Number of captured log lines containing text.

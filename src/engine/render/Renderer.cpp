@@ -1,0 +1,863 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <unordered_map>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/text/Fonts.h"
+
+namespace engine {
+
+// What textures need to know about their renderer: whether it is still there.
+struct RenderDevice {
+    SDL_Renderer* renderer = nullptr;
+    bool alive = true;
+};
+
+Texture::Texture(std::shared_ptr<RenderDevice> d, SDL_Texture* t, int w, int h, std::string n)
+    : device(std::move(d)), texture(t), width(w), height(h), name(std::move(n))
+{
+}
+
+Texture::~Texture()
+{
+    if (texture && device && device->alive)
+        SDL_DestroyTexture(texture);
+}
+
+SDL_Texture* Texture::Native() const { return device && device->alive ? texture : nullptr; }
+
+namespace {
+Renderer* gCurrent = nullptr;
+
+constexpr float kPi = 3.14159265358979f;
+
+SDL_Color ToSdl(Color c)
+{
+    auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+
+struct TextKey {
+    std::string text;
+    TextStyle style;
+    int pixelSize;
+    bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash {
+    size_t operator()(const TextKey& k) const
+    {
+        size_t h = std::hash<std::string>()(k.text);
+        auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        mix(std::hash<std::string>()(k.style.font));
+        mix(std::hash<int>()(k.pixelSize));
+        mix(std::hash<float>()(k.style.outline));
+        mix(std::hash<float>()(k.style.wrapWidth));
+        mix(static_cast<size_t>(k.style.align));
+        mix(std::hash<float>()(k.style.color.r * 3 + k.style.color.g * 5 + k.style.color.b * 7 + k.style.color.a));
+        return h;
+    }
+};
+
+struct CachedText {
+    TextureRef texture;
+    float scale = 1;  // raster pixels per local unit
+    size_t bytes = 0;
+    std::list<TextKey>::iterator lru;
+};
+}  // namespace
+
+struct Renderer::Impl {
+    std::shared_ptr<RenderDevice> device = std::make_shared<RenderDevice>();
+    SDL_Surface* surface = nullptr;  // headless target (owned)
+    bool headless = false;
+    TextureRef white;
+
+    struct Layer {
+        int id;
+        int order;
+        std::function<void(Renderer&)> draw;
+    };
+    std::vector<Layer> layers;
+    int nextLayerId = 1;
+
+    std::vector<SDL_Rect> clips;
+
+    World* world = nullptr;
+    int hookId = 0;
+    struct Capture {
+        long frame;
+        std::string path;
+    };
+    std::vector<Capture> captures;
+
+    // Text cache: least recently used at the front of `lru`.
+    std::unordered_map<TextKey, CachedText, TextKeyHash> texts;
+    std::list<TextKey> lru;
+    size_t textBytes = 0;
+    size_t maxTexts = 512;
+    size_t maxTextBytes = 32u << 20;
+
+    RenderStats stats;
+    std::vector<SDL_Vertex> scratch;
+
+    ~Impl()
+    {
+        texts.clear();
+        white.reset();
+        if (device->renderer && headless)
+            SDL_DestroyRenderer(device->renderer);
+        device->alive = false;
+        if (surface)
+            SDL_FreeSurface(surface);
+    }
+
+    void Submit(const std::vector<SDL_Vertex>& v, SDL_Texture* tex, BlendMode blend)
+    {
+        if (v.size() < 3)
+            return;
+        SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        if (tex)
+            SDL_SetTextureBlendMode(tex, mode);
+        else
+            SDL_SetRenderDrawBlendMode(device->renderer, mode);
+        SDL_RenderGeometry(device->renderer, tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
+        stats.drawCalls++;
+        stats.triangles += static_cast<int>(v.size() / 3);
+    }
+
+    void ApplyClip()
+    {
+        if (clips.empty())
+            SDL_RenderSetClipRect(device->renderer, nullptr);
+        else
+            SDL_RenderSetClipRect(device->renderer, &clips.back());
+    }
+
+    void EvictTexts()
+    {
+        while (!lru.empty() && (texts.size() > maxTexts || textBytes > maxTextBytes)) {
+            auto it = texts.find(lru.front());
+            if (it != texts.end()) {
+                textBytes -= it->second.bytes;
+                texts.erase(it);
+            }
+            lru.pop_front();
+        }
+    }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> i) : impl(std::move(i))
+{
+    gCurrent = this;
+    SDL_SetRenderDrawBlendMode(impl->device->renderer, SDL_BLENDMODE_BLEND);
+    const uint8_t px[4] = {255, 255, 255, 255};
+    impl->white = CreateTexture(1, 1, px, "white");
+    RefitIfNeeded();
+}
+
+Renderer::~Renderer()
+{
+    Detach();
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Renderer* sdlRenderer)
+{
+    if (!sdlRenderer)
+        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->device->renderer = sdlRenderer;
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->headless = true;
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                   SDL_PIXELFORMAT_RGBA32);
+    if (!impl->surface) {
+        Log::Error(std::string("cannot create the headless frame: ") + SDL_GetError());
+        return nullptr;
+    }
+    impl->device->renderer = SDL_CreateSoftwareRenderer(impl->surface);
+    if (!impl->device->renderer) {
+        Log::Error(std::string("cannot create the software renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Renderer* Renderer::Current() { return gCurrent; }
+
+bool Renderer::Headless() const { return impl->headless; }
+
+// --- textures ---
+
+TextureRef Renderer::LoadTexture(const uint8_t* data, size_t size, const std::string& name, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = "cannot decode picture '" + name + "': " + why;
+        return TextureRef();
+    };
+    if (!data || size == 0)
+        return fail("no bytes");
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!s)
+        return fail(IMG_GetError());
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!rgba)
+        return fail(SDL_GetError());
+    SDL_Texture* t = SDL_CreateTextureFromSurface(impl->device->renderer, rgba);
+    const int w = rgba->w, h = rgba->h;
+    SDL_FreeSurface(rgba);
+    if (!t)
+        return fail(SDL_GetError());
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return TextureRef(new Texture(impl->device, t, w, h, name));
+}
+
+TextureRef Renderer::CreateTexture(int width, int height, const uint8_t* rgba, const std::string& name)
+{
+    if (width <= 0 || height <= 0 || !rgba)
+        return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!s)
+        return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(impl->device->renderer, s);
+    SDL_FreeSurface(s);
+    if (!t)
+        return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return TextureRef(new Texture(impl->device, t, width, height, name));
+}
+
+const TextureRef& Renderer::WhiteTexture() { return impl->white; }
+
+// --- view ---
+
+Vec2 Renderer::OutputSize() const
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl->device->renderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Renderer::SetDesignSize(Vec2 size)
+{
+    designSize = {std::max(1.0f, size.x), std::max(1.0f, size.y)};
+    fitView = true;
+    fittedFor = {};
+    RefitIfNeeded();
+}
+
+void Renderer::SetViewTransform(const Affine2D& viewToOutput)
+{
+    fitView = false;
+    view = viewToOutput;
+}
+
+void Renderer::RefitIfNeeded()
+{
+    if (!fitView)
+        return;
+    Vec2 out = OutputSize();
+    if (out == fittedFor)
+        return;
+    fittedFor = out;
+    const float s = std::min(out.x / designSize.x, out.y / designSize.y);
+    view = Affine2D::Translate({(out.x - designSize.x * s) * 0.5f, (out.y - designSize.y * s) * 0.5f}) *
+           Affine2D::Scale({s, s});
+}
+
+// --- drawing ---
+
+namespace {
+SDL_Vertex V(const Affine2D& m, Vec2 p, SDL_Color c, Vec2 uv)
+{
+    Vec2 q = m.Apply(p);
+    return {{q.x, q.y}, c, {uv.x, uv.y}};
+}
+
+// Appends a quad (two triangles) from local rect r with uv rect [u0,u1]×[v0,v1].
+void Quad(std::vector<SDL_Vertex>& out, const Affine2D& m, float x0, float y0, float x1, float y1, float u0,
+          float v0, float u1, float v1, SDL_Color c)
+{
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    SDL_Vertex a = V(m, {x0, y0}, c, {u0, v0}), b = V(m, {x1, y0}, c, {u1, v0});
+    SDL_Vertex d = V(m, {x1, y1}, c, {u1, v1}), e = V(m, {x0, y1}, c, {u0, v1});
+    out.insert(out.end(), {a, b, d, a, d, e});
+}
+
+// The point where a ray from the centre of [0,1]² at angle `ang` (radians, 0 = +x, y down,
+// increasing clockwise on screen) leaves the unit box around centre c.
+Vec2 RayToBox(Vec2 c, float ang)
+{
+    const float dx = std::cos(ang), dy = std::sin(ang);
+    float t = 1e9f;
+    if (dx > 1e-6f)
+        t = std::min(t, (1 - c.x) / dx);
+    if (dx < -1e-6f)
+        t = std::min(t, -c.x / dx);
+    if (dy > 1e-6f)
+        t = std::min(t, (1 - c.y) / dy);
+    if (dy < -1e-6f)
+        t = std::min(t, -c.y / dy);
+    return {std::clamp(c.x + dx * t, 0.0f, 1.0f), std::clamp(c.y + dy * t, 0.0f, 1.0f)};
+}
+}  // namespace
+
+void Renderer::DrawImage(const Texture& texture, const Rect& dest, const Affine2D& m, const ImageDraw& how)
+{
+    SDL_Texture* tex = texture.Native();
+    if (!tex || dest.w <= 0 || dest.h <= 0)
+        return;
+    RefitIfNeeded();
+    const Affine2D mm = view * m;
+    const SDL_Color col = ToSdl(how.tint);
+    const float tw = static_cast<float>(texture.Width()), th = static_cast<float>(texture.Height());
+    Rect src = how.source;
+    if (src.w <= 0 || src.h <= 0)
+        src = {0, 0, tw, th};
+    float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.w) / tw, v1 = (src.y + src.h) / th;
+    if (how.flipX)
+        std::swap(u0, u1);
+    if (how.flipY)
+        std::swap(v0, v1);
+    auto& out = impl->scratch;
+    out.clear();
+    const float amount = std::clamp(how.fill.amount, 0.0f, 1.0f);
+    const float x0 = dest.x, y0 = dest.y, x1 = dest.x + dest.w, y1 = dest.y + dest.h;
+
+    switch (how.fill.method) {
+    case FillMethod::None: {
+        const bool sliced = how.sliceLeft > 0 || how.sliceTop > 0 || how.sliceRight > 0 || how.sliceBottom > 0;
+        if (!sliced) {
+            Quad(out, mm, x0, y0, x1, y1, u0, v0, u1, v1, col);
+            break;
+        }
+        // Borders keep their source size unless the box is too small for both, then shrink evenly.
+        float l = how.sliceLeft, r = how.sliceRight, t = how.sliceTop, b = how.sliceBottom;
+        if (l + r > dest.w) {
+            const float k = dest.w / (l + r);
+            l *= k;
+            r *= k;
+        }
+        if (t + b > dest.h) {
+            const float k = dest.h / (t + b);
+            t *= k;
+            b *= k;
+        }
+        const float xs[4] = {x0, x0 + l, x1 - r, x1};
+        const float ys[4] = {y0, y0 + t, y1 - b, y1};
+        const float du = (u1 - u0) / src.w, dv = (v1 - v0) / src.h;
+        const float us[4] = {u0, u0 + how.sliceLeft * du, u1 - how.sliceRight * du, u1};
+        const float vs[4] = {v0, v0 + how.sliceTop * dv, v1 - how.sliceBottom * dv, v1};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                Quad(out, mm, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], col);
+        break;
+    }
+    case FillMethod::Horizontal: {
+        const float cut = dest.w * amount, ucut = (u1 - u0) * amount;
+        if (how.fill.origin == 1)
+            Quad(out, mm, x1 - cut, y0, x1, y1, u1 - ucut, v0, u1, v1, col);
+        else
+            Quad(out, mm, x0, y0, x0 + cut, y1, u0, v0, u0 + ucut, v1, col);
+        break;
+    }
+    case FillMethod::Vertical: {
+        const float cut = dest.h * amount, vcut = (v1 - v0) * amount;
+        if (how.fill.origin == 1)
+            Quad(out, mm, x0, y1 - cut, x1, y1, u0, v1 - vcut, u1, v1, col);
+        else
+            Quad(out, mm, x0, y0, x1, y0 + cut, u0, v0, u1, v0 + vcut, col);
+        break;
+    }
+    case FillMethod::Radial90:
+    case FillMethod::Radial180:
+    case FillMethod::Radial360: {
+        if (amount <= 0)
+            break;
+        // Work in the unit box (y down), then map to dest and uv. Angles: 0 = right, clockwise.
+        Vec2 centre{0.5f, 0.5f};
+        float start = 0, span = 2 * kPi;
+        const int o = ((how.fill.origin % 4) + 4) % 4;
+        if (how.fill.method == FillMethod::Radial360) {
+            const float starts[4] = {-kPi / 2, 0, kPi / 2, kPi};  // top, right, bottom, left
+            start = starts[o];
+        } else if (how.fill.method == FillMethod::Radial180) {
+            const Vec2 centres[4] = {{0.5f, 1}, {0, 0.5f}, {0.5f, 0}, {1, 0.5f}};  // bottom, left, top, right
+            const float starts[4] = {kPi, -kPi / 2, 0, kPi / 2};
+            centre = centres[o];
+            start = starts[o];
+            span = kPi;
+        } else {
+            const Vec2 centres[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};  // bottom-left, top-left, top-right, bottom-right
+            const float starts[4] = {-kPi / 2, 0, kPi / 2, kPi};
+            centre = centres[o];
+            start = starts[o];
+            span = kPi / 2;
+        }
+        float dir = 1;
+        if (!how.fill.clockwise) {
+            // Anticlockwise sweeps from the other end of the same span.
+            start = start + span;
+            dir = -1;
+        }
+        const float sweep = span * amount;
+        // Sample the boundary at the box corners crossed and at the two ends.
+        std::vector<float> angles{0.0f};
+        const Vec2 corners[4] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
+        for (Vec2 cp : corners) {
+            if (cp == centre)
+                continue;
+            float a = std::atan2(cp.y - centre.y, cp.x - centre.x);
+            float rel = (a - start) * dir;
+            while (rel < 0)
+                rel += 2 * kPi;
+            while (rel >= 2 * kPi)
+                rel -= 2 * kPi;
+            if (rel > 1e-5f && rel < sweep - 1e-5f)
+                angles.push_back(rel);
+        }
+        angles.push_back(sweep);
+        std::sort(angles.begin(), angles.end());
+        auto map = [&](Vec2 p) {
+            Vec2 local{x0 + p.x * dest.w, y0 + p.y * dest.h};
+            Vec2 uv{u0 + (u1 - u0) * p.x, v0 + (v1 - v0) * p.y};
+            return V(mm, local, col, uv);
+        };
+        const SDL_Vertex c = map(centre);
+        for (size_t i = 0; i + 1 < angles.size(); ++i) {
+            Vec2 p = RayToBox(centre, start + dir * angles[i]);
+            Vec2 q = RayToBox(centre, start + dir * angles[i + 1]);
+            out.insert(out.end(), {c, map(p), map(q)});
+        }
+        break;
+    }
+    }
+    impl->Submit(out, tex, how.blend);
+}
+
+void Renderer::FillRect(const Rect& r, const Affine2D& m, Color color)
+{
+    RefitIfNeeded();
+    auto& out = impl->scratch;
+    out.clear();
+    Quad(out, view * m, r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 1, 1, ToSdl(color));
+    impl->Submit(out, nullptr, BlendMode::Alpha);
+}
+
+namespace {
+// A convex outline as a fan around its first point's centroid.
+void Fan(std::vector<SDL_Vertex>& out, const Affine2D& m, const std::vector<Vec2>& pts, Vec2 centre, SDL_Color c)
+{
+    const SDL_Vertex mid = V(m, centre, c, {0, 0});
+    for (size_t i = 0; i < pts.size(); ++i)
+        out.insert(out.end(), {mid, V(m, pts[i], c, {0, 0}), V(m, pts[(i + 1) % pts.size()], c, {0, 0})});
+}
+
+int ArcSegments(float radiusPx) { return std::clamp(static_cast<int>(radiusPx * 0.5f), 4, 32); }
+}  // namespace
+
+void Renderer::FillRoundedRect(const Rect& r, float radius, const Affine2D& m, Color color)
+{
+    radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
+    if (radius <= 0.5f) {
+        FillRect(r, m, color);
+        return;
+    }
+    RefitIfNeeded();
+    const Affine2D mm = view * m;
+    const int seg = ArcSegments(radius * mm.UniformScale());
+    std::vector<Vec2> pts;
+    const Vec2 centres[4] = {{r.x + r.w - radius, r.y + radius},
+                             {r.x + r.w - radius, r.y + r.h - radius},
+                             {r.x + radius, r.y + r.h - radius},
+                             {r.x + radius, r.y + radius}};
+    for (int k = 0; k < 4; ++k) {
+        const float a0 = -kPi / 2 + k * kPi / 2;
+        for (int i = 0; i <= seg; ++i) {
+            const float a = a0 + (kPi / 2) * i / seg;
+            pts.push_back({centres[k].x + std::cos(a) * radius, centres[k].y + std::sin(a) * radius});
+        }
+    }
+    auto& out = impl->scratch;
+    out.clear();
+    Fan(out, mm, pts, {r.x + r.w / 2, r.y + r.h / 2}, ToSdl(color));
+    impl->Submit(out, nullptr, BlendMode::Alpha);
+}
+
+void Renderer::FillCircle(Vec2 centre, float radius, const Affine2D& m, Color color)
+{
+    if (radius <= 0)
+        return;
+    RefitIfNeeded();
+    const Affine2D mm = view * m;
+    const int seg = 4 * ArcSegments(radius * mm.UniformScale());
+    std::vector<Vec2> pts;
+    for (int i = 0; i < seg; ++i) {
+        const float a = 2 * kPi * i / seg;
+        pts.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
+    }
+    auto& out = impl->scratch;
+    out.clear();
+    Fan(out, mm, pts, centre, ToSdl(color));
+    impl->Submit(out, nullptr, BlendMode::Alpha);
+}
+
+void Renderer::DrawLine(Vec2 from, Vec2 to, float thickness, const Affine2D& m, Color color)
+{
+    Vec2 d = to - from;
+    const float len = d.Length();
+    if (len <= 0 || thickness <= 0)
+        return;
+    RefitIfNeeded();
+    const Affine2D mm = view * m;
+    Vec2 n{-d.y / len * thickness * 0.5f, d.x / len * thickness * 0.5f};
+    const SDL_Color c = ToSdl(color);
+    SDL_Vertex a = V(mm, from + n, c, {}), b = V(mm, to + n, c, {}), e = V(mm, to - n, c, {}),
+               f = V(mm, from - n, c, {});
+    auto& out = impl->scratch;
+    out.assign({a, b, e, a, e, f});
+    impl->Submit(out, nullptr, BlendMode::Alpha);
+}
+
+void Renderer::DrawTriangles(const std::vector<Vertex>& vertices, const Texture* texture, BlendMode blend)
+{
+    RefitIfNeeded();
+    SDL_Texture* tex = texture ? texture->Native() : nullptr;
+    if (texture && !tex)
+        return;
+    auto& out = impl->scratch;
+    out.clear();
+    out.reserve(vertices.size());
+    for (size_t i = 0; i < vertices.size() / 3 * 3; ++i) {
+        const Vertex& v = vertices[i];
+        Vec2 p = view.Apply(v.position);
+        out.push_back({{p.x, p.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
+    }
+    impl->Submit(out, tex, blend);
+}
+
+// --- clipping ---
+
+void Renderer::PushClip(const Rect& r, const Affine2D& m)
+{
+    RefitIfNeeded();
+    const Affine2D mm = view * m;
+    Vec2 p[4] = {mm.Apply({r.x, r.y}), mm.Apply({r.x + r.w, r.y}), mm.Apply({r.x + r.w, r.y + r.h}),
+                 mm.Apply({r.x, r.y + r.h})};
+    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+    for (auto& q : p) {
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    SDL_Rect box{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)), 0, 0};
+    box.w = std::max(0, static_cast<int>(std::ceil(maxX)) - box.x);
+    box.h = std::max(0, static_cast<int>(std::ceil(maxY)) - box.y);
+    if (!impl->clips.empty()) {
+        SDL_Rect out{};
+        if (!SDL_IntersectRect(&box, &impl->clips.back(), &out))
+            out = {impl->clips.back().x, impl->clips.back().y, 0, 0};
+        box = out;
+    }
+    // SDL treats an empty clip rectangle as "no clipping": keep one pixel outside the output instead.
+    if (box.w <= 0 || box.h <= 0)
+        box = {-10, -10, 1, 1};
+    impl->clips.push_back(box);
+    impl->ApplyClip();
+}
+
+void Renderer::PopClip()
+{
+    if (impl->clips.empty()) {
+        Log::Warning("renderer: PopClip without PushClip");
+        return;
+    }
+    impl->clips.pop_back();
+    impl->ApplyClip();
+}
+
+size_t Renderer::ClipDepth() const { return impl->clips.size(); }
+
+// --- text ---
+
+TextMetrics Renderer::MeasureText(const std::string& utf8, const TextStyle& style) const
+{
+    return engine::MeasureText(utf8, style);
+}
+
+namespace {
+// Renders a laid-out text block into one RGBA surface at pixel size px.
+SDL_Surface* RasteriseText(const std::string& utf8, const TextStyle& st, int px, float scale)
+{
+    TTF_Font* font = Fonts::Get(st.font, px, st.bold, st.italic, st.underline);
+    if (!font)
+        return nullptr;
+    const int outline = st.outline > 0 ? std::max(1, static_cast<int>(std::lround(st.outline * scale))) : 0;
+    TTF_Font* outlineFont = outline > 0 ? Fonts::Get(st.font, px, st.bold, st.italic, st.underline, outline) : nullptr;
+    const float wrap = st.wrapWidth > 0 ? std::max(1.0f, (st.wrapWidth - 2 * std::max(0.0f, st.outline)) * scale) : 0;
+    auto lines = LayoutLines(font, utf8, wrap);
+    const int skip = TTF_FontLineSkip(font);
+    const int spacing = static_cast<int>(std::lround(st.lineSpacing * scale));
+    int maxW = 0;
+    for (auto& l : lines)
+        maxW = std::max(maxW, static_cast<int>(std::ceil(l.width)));
+    const int n = static_cast<int>(lines.size());
+    const int w = std::max(1, maxW + 2 * outline);
+    const int h = std::max(1, n * skip + (n - 1) * spacing + 2 * outline);
+    SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!block)
+        return nullptr;
+    SDL_FillRect(block, nullptr, SDL_MapRGBA(block->format, 0, 0, 0, 0));
+    const SDL_Color fill = ToSdl(st.color);
+    const SDL_Color edge = ToSdl(st.outlineColor);
+    for (int i = 0; i < n; ++i) {
+        if (lines[i].text.empty())
+            continue;
+        const int lw = static_cast<int>(std::ceil(lines[i].width));
+        int x = outline;
+        if (st.align == TextAlign::Center)
+            x += (maxW - lw) / 2;
+        else if (st.align == TextAlign::Right)
+            x += maxW - lw;
+        const int y = outline + i * (skip + spacing);
+        if (outlineFont) {
+            if (SDL_Surface* o = TTF_RenderUTF8_Blended(outlineFont, lines[i].text.c_str(), edge)) {
+                SDL_Rect at{x - outline, y - outline, o->w, o->h};
+                SDL_SetSurfaceBlendMode(o, SDL_BLENDMODE_BLEND);
+                SDL_BlitSurface(o, nullptr, block, &at);
+                SDL_FreeSurface(o);
+            }
+        }
+        if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, lines[i].text.c_str(), fill)) {
+            SDL_Rect at{x, y, s->w, s->h};
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(s, nullptr, block, &at);
+            SDL_FreeSurface(s);
+        }
+    }
+    return block;
+}
+}  // namespace
+
+void Renderer::DrawText(const std::string& utf8, const TextStyle& style, const Rect& box, const Affine2D& m,
+                        Color tint)
+{
+    if (utf8.empty() || style.size <= 0)
+        return;
+    RefitIfNeeded();
+    const Affine2D mm = view * m;
+    // Rasterise at the size the text lands at on the output, so it stays crisp when scaled.
+    const float s = std::max(0.05f, mm.UniformScale());
+    const int px = std::max(1, static_cast<int>(std::lround(style.size * s)));
+    TextKey key{utf8, style, px};
+    CachedText* entry = nullptr;
+    if (auto it = impl->texts.find(key); it != impl->texts.end()) {
+        entry = &it->second;
+        impl->lru.splice(impl->lru.end(), impl->lru, entry->lru);
+        impl->stats.textCacheHits++;
+    } else {
+        impl->stats.textCacheMisses++;
+        const float rasterScale = static_cast<float>(px) / style.size;
+        SDL_Surface* surf = RasteriseText(utf8, style, px, rasterScale);
+        if (!surf)
+            return;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(impl->device->renderer, surf);
+        const int w = surf->w, h = surf->h;
+        SDL_FreeSurface(surf);
+        if (!t)
+            return;
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        CachedText c;
+        c.texture = TextureRef(new Texture(impl->device, t, w, h, "text"));
+        c.scale = rasterScale;
+        c.bytes = static_cast<size_t>(w) * h * 4;
+        impl->lru.push_back(key);
+        c.lru = std::prev(impl->lru.end());
+        impl->textBytes += c.bytes;
+        entry = &impl->texts.emplace(key, std::move(c)).first->second;
+    }
+    // Keep a reference: eviction below may drop the entry.
+    TextureRef tex = entry->texture;
+    const float w = tex->Width() / entry->scale, h = tex->Height() / entry->scale;
+    float x = box.x, y = box.y;
+    if (style.align == TextAlign::Center)
+        x += (box.w - w) * 0.5f;
+    else if (style.align == TextAlign::Right)
+        x += box.w - w;
+    if (style.vAlign == TextVAlign::Middle)
+        y += (box.h - h) * 0.5f;
+    else if (style.vAlign == TextVAlign::Bottom)
+        y += box.h - h;
+    impl->EvictTexts();
+    ImageDraw how;
+    how.tint = tint;
+    // DrawImage applies the view again; hand it the local placement.
+    DrawImage(*tex, {x, y, w, h}, m, how);
+}
+
+void Renderer::SetTextCacheLimit(size_t maxEntries, size_t maxBytes)
+{
+    impl->maxTexts = std::max<size_t>(1, maxEntries);
+    impl->maxTextBytes = maxBytes;
+    impl->EvictTexts();
+}
+
+void Renderer::ClearTextCache()
+{
+    impl->texts.clear();
+    impl->lru.clear();
+    impl->textBytes = 0;
+}
+
+// --- frame ---
+
+int Renderer::AddLayer(int order, std::function<void(Renderer&)> draw)
+{
+    const int id = impl->nextLayerId++;
+    auto& ls = impl->layers;
+    auto pos = std::upper_bound(ls.begin(), ls.end(), order, [](int o, const Impl::Layer& l) { return o < l.order; });
+    ls.insert(pos, {id, order, std::move(draw)});
+    return id;
+}
+
+void Renderer::RemoveLayer(int id)
+{
+    std::erase_if(impl->layers, [id](const Impl::Layer& l) { return l.id == id; });
+}
+
+void Renderer::Attach(World& world)
+{
+    Detach();
+    impl->world = &world;
+    impl->hookId = world.AddFrameHook(FramePhase::Render, [this] {
+        const long frame = static_cast<long>(impl->world->clock().FrameCount());
+        bool capture = false;
+        for (auto& c : impl->captures)
+            capture |= c.frame == frame;
+        if (!drawEveryFrame && !capture)
+            return;
+        RenderFrame();
+        for (auto it = impl->captures.begin(); it != impl->captures.end();) {
+            if (it->frame == frame) {
+                std::string err;
+                if (SavePng(it->path, &err))
+                    Log::Info("screenshot of frame " + std::to_string(frame) + " written to " + it->path);
+                else
+                    Log::Error(err);
+                it = impl->captures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    });
+}
+
+void Renderer::Detach()
+{
+    if (impl->world && impl->hookId && World::HasCurrent())
+        impl->world->RemoveFrameHook(impl->hookId);
+    impl->world = nullptr;
+    impl->hookId = 0;
+}
+
+void Renderer::CaptureAtFrame(long frame, std::string pngPath) { impl->captures.push_back({frame, std::move(pngPath)}); }
+
+void Renderer::RenderFrame()
+{
+    RefitIfNeeded();
+    impl->stats.drawCalls = 0;
+    impl->stats.triangles = 0;
+    impl->clips.clear();
+    impl->ApplyClip();
+    const SDL_Color c = ToSdl(clearColor);
+    SDL_SetRenderDrawColor(impl->device->renderer, c.r, c.g, c.b, 255);
+    SDL_RenderClear(impl->device->renderer);
+    // A layer may add or remove layers while drawing: walk a copy.
+    auto layers = impl->layers;
+    for (auto& l : layers)
+        l.draw(*this);
+    if (!impl->clips.empty()) {
+        Log::Warning("renderer: " + std::to_string(impl->clips.size()) + " clip(s) left pushed at the end of a frame");
+        impl->clips.clear();
+        impl->ApplyClip();
+    }
+    if (impl->headless)
+        SDL_RenderFlush(impl->device->renderer);
+}
+
+std::vector<uint8_t> Renderer::ReadPixels(int* width, int* height) const
+{
+    Vec2 sz = OutputSize();
+    const int w = static_cast<int>(sz.x), h = static_cast<int>(sz.y);
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    SDL_RenderFlush(impl->device->renderer);
+    if (SDL_RenderReadPixels(impl->device->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) != 0)
+        px.clear();
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return px;
+}
+
+bool Renderer::SavePng(const std::string& path, std::string* error) const
+{
+    int w = 0, h = 0;
+    auto px = ReadPixels(&w, &h);
+    if (px.empty()) {
+        if (error)
+            *error = std::string("cannot read the frame: ") + SDL_GetError();
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        if (error)
+            *error = std::string("cannot wrap the frame: ") + SDL_GetError();
+        return false;
+    }
+    // The frame is opaque; a stray alpha below 255 would make the PNG look washed out.
+    for (size_t i = 3; i < px.size(); i += 4)
+        px[i] = 255;
+    const int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        if (error)
+            *error = "cannot write the screenshot " + path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+RenderStats Renderer::Stats() const
+{
+    RenderStats s = impl->stats;
+    s.textCacheEntries = impl->texts.size();
+    s.textCacheBytes = impl->textBytes;
+    return s;
+}
+
+}  // namespace engine

@@ -1,0 +1,204 @@
+// The drawing API of the engine, used by the UI toolkit, the particle system and the effects.
+//
+// Every draw call takes a local rectangle or points and an Affine2D that places them in view
+// space; the renderer then maps view space (the 1080 × 1920 design units by default) onto its
+// output with the view transform. Drawing happens in the world's Render phase: the renderer
+// clears to its clear colour and calls its layers in order. Windowed it draws on the
+// platform's SDL renderer; headless on a software renderer over a surface, so headless frames
+// have real pixels and can be written as PNG files.
+//
+// Threading: main thread only. Ownership: the renderer owns its textures' GPU side; a
+// TextureRef may outlive the renderer (it then draws nothing). Renderer::Current() is the
+// renderer most recently created and still alive.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/render/Affine2D.h"
+#include "engine/text/TextStyle.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class World;
+struct RenderDevice;
+
+// A picture on the renderer. Created by Renderer::LoadTexture / CreateTexture.
+class Texture {
+public:
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    const std::string& Name() const { return name; }
+    // Engine-internal: the SDL texture, or nullptr once the renderer is gone.
+    SDL_Texture* Native() const;
+
+private:
+    friend class Renderer;
+    Texture(std::shared_ptr<RenderDevice> device, SDL_Texture* texture, int w, int h, std::string name);
+    std::shared_ptr<RenderDevice> device;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    std::string name;
+};
+using TextureRef = std::shared_ptr<Texture>;
+
+enum class BlendMode : int { Alpha = 0, Additive = 1 };
+
+// Partial drawing of an image, as progress bars and countdown rings need.
+enum class FillMethod : int { None = 0, Horizontal = 1, Vertical = 2, Radial90 = 3, Radial180 = 4, Radial360 = 5 };
+// Where the filled part begins:
+//   Horizontal: 0 left, 1 right.        Vertical: 0 top, 1 bottom.
+//   Radial90:   the corner the sweep turns about: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
+//   Radial180:  the edge whose midpoint it turns about: 0 bottom, 1 left, 2 top, 3 right.
+//   Radial360:  the direction from the centre the sweep starts at: 0 top, 1 right, 2 bottom, 3 left.
+struct ImageFill {
+    FillMethod method = FillMethod::None;
+    int origin = 0;
+    float amount = 1.0f;     // 0 … 1 of the image shown
+    bool clockwise = true;   // radial sweeps only
+};
+
+struct ImageDraw {
+    Rect source;                  // in texture pixels; w or h ≤ 0: the whole texture
+    Color tint = Color::White();  // multiplies the texture's colour and alpha
+    ImageFill fill;
+    // Nine-slice borders in source pixels (left, top, right, bottom); all 0: plain stretch.
+    // The borders keep their size (in local units) and the middle stretches. Ignored with a fill.
+    float sliceLeft = 0, sliceTop = 0, sliceRight = 0, sliceBottom = 0;
+    bool flipX = false;
+    bool flipY = false;
+    BlendMode blend = BlendMode::Alpha;
+};
+
+// One vertex of raw geometry: view-space position (after the caller's Affine2D), colour, uv 0…1.
+struct Vertex {
+    Vec2 position;
+    Color color = Color::White();
+    Vec2 uv;
+};
+
+struct RenderStats {
+    int drawCalls = 0;      // geometry submissions this frame
+    int triangles = 0;
+    size_t textCacheEntries = 0;
+    size_t textCacheBytes = 0;
+    size_t textCacheHits = 0;    // since start
+    size_t textCacheMisses = 0;  // since start
+};
+
+class Renderer {
+public:
+    // Draws on a window's SDL renderer (not owned; it must outlive this renderer).
+    static std::unique_ptr<Renderer> CreateForWindow(SDL_Renderer* sdlRenderer);
+    // Draws on a software renderer over an RGBA surface of this size in pixels.
+    static std::unique_ptr<Renderer> CreateHeadless(int width, int height);
+    // The renderer most recently created and still alive, or nullptr.
+    static Renderer* Current();
+
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool Headless() const;
+
+    // --- textures ---
+    // Decodes PNG (or any format SDL_image reads) bytes. nullptr with *error set when undecodable.
+    TextureRef LoadTexture(const uint8_t* data, size_t size, const std::string& name, std::string* error = nullptr);
+    TextureRef LoadTexture(const std::vector<uint8_t>& bytes, const std::string& name, std::string* error = nullptr)
+    {
+        return LoadTexture(bytes.data(), bytes.size(), name, error);
+    }
+    // From straight (not premultiplied) RGBA pixels, row by row, 4 bytes a pixel.
+    TextureRef CreateTexture(int width, int height, const uint8_t* rgba, const std::string& name);
+    // A 1 × 1 white texture (solid shapes, untextured particles).
+    const TextureRef& WhiteTexture();
+
+    // --- view ---
+    // Output size in pixels (the window's drawable or the headless surface).
+    Vec2 OutputSize() const;
+    // The design size view space is laid out in (1080 × 1920 unless set).
+    Vec2 DesignSize() const { return designSize; }
+    // Sets the design size and the view transform to fit it into the output: uniform scale,
+    // centred, the bars left in the clear colour. Re-fitted when the output size changes.
+    void SetDesignSize(Vec2 size);
+    // Replaces the fit with the caller's own view → output map (kept until SetDesignSize).
+    void SetViewTransform(const Affine2D& viewToOutput);
+    const Affine2D& ViewTransform() const { return view; }
+    // Output pixels → view units (for input).
+    Vec2 OutputToView(Vec2 pixel) const { return view.Inverse().Apply(pixel); }
+
+    // --- drawing (view space, in the current clip) ---
+    void DrawImage(const Texture& texture, const Rect& dest, const Affine2D& m, const ImageDraw& how = {});
+    void FillRect(const Rect& r, const Affine2D& m, Color color);
+    void FillRoundedRect(const Rect& r, float radius, const Affine2D& m, Color color);
+    void FillCircle(Vec2 centre, float radius, const Affine2D& m, Color color);
+    // A segment of this thickness, square-ended.
+    void DrawLine(Vec2 from, Vec2 to, float thickness, const Affine2D& m, Color color);
+    // Raw triangles (three vertices each) in view space; texture may be null (solid).
+    void DrawTriangles(const std::vector<Vertex>& vertices, const Texture* texture, BlendMode blend = BlendMode::Alpha);
+
+    // Clip to a rectangle placed by m (its axis-aligned bounding box in the output), intersected
+    // with the enclosing clip. Every push needs its pop within the frame.
+    void PushClip(const Rect& r, const Affine2D& m);
+    void PopClip();
+    size_t ClipDepth() const;
+
+    // --- text ---
+    // Measures without drawing (same as engine::MeasureText).
+    TextMetrics MeasureText(const std::string& utf8, const TextStyle& style) const;
+    // Draws the text laid out in box (local units) per style's alignment; tint multiplies.
+    // Rasterised at the scale the text lands at, and cached.
+    void DrawText(const std::string& utf8, const TextStyle& style, const Rect& box, const Affine2D& m,
+                  Color tint = Color::White());
+    // Bounds the text cache (least recently used texts are dropped first).
+    void SetTextCacheLimit(size_t maxEntries, size_t maxBytes);
+    void ClearTextCache();
+
+    // --- frame ---
+    // Layers are drawn each frame in ascending order (equal orders in adding order).
+    int AddLayer(int order, std::function<void(Renderer&)> draw);
+    void RemoveLayer(int id);
+    void SetClearColor(Color c) { clearColor = c; }
+    // Hooks RenderFrame into the world's Render phase (until Detach or destruction).
+    void Attach(World& world);
+    void Detach();
+    // With false, attached frames are skipped unless a capture is pending (fast headless runs).
+    void SetDrawEveryFrame(bool every) { drawEveryFrame = every; }
+    // Writes a PNG of the frame rendered when the world's frame count reaches `frame`.
+    void CaptureAtFrame(long frame, std::string pngPath);
+    // Draws one frame now: clear, layers, clip reset.
+    void RenderFrame();
+    // Writes the current output as a PNG file; false with *error set on failure.
+    bool SavePng(const std::string& path, std::string* error = nullptr) const;
+    // The current output as RGBA bytes, row by row.
+    std::vector<uint8_t> ReadPixels(int* width = nullptr, int* height = nullptr) const;
+    RenderStats Stats() const;
+
+    struct Impl;
+
+private:
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    void RefitIfNeeded();
+    std::unique_ptr<Impl> impl;
+    Vec2 designSize{1080.0f, 1920.0f};
+    bool fitView = true;
+    Vec2 fittedFor;
+    Affine2D view;
+    Color clearColor = Color::Black();
+    bool drawEveryFrame = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,266 @@
+#include "engine/text/Fonts.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+
+#include "engine/Log.h"
+#include "engine/Paths.h"
+
+namespace engine {
+
+namespace {
+struct FontFile {
+    std::string path;
+    int face = 0;
+};
+
+struct FontCloser {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+
+using FontKey = std::tuple<std::string, int, int, int>;  // name, size, style bits, outline
+
+struct Registry {
+    std::map<std::string, FontFile> files;
+    std::map<FontKey, std::unique_ptr<TTF_Font, FontCloser>> open;
+    std::set<std::string> reported;
+    bool ttfUp = false;
+    bool defaultTried = false;
+};
+
+Registry& Reg()
+{
+    static Registry r;
+    return r;
+}
+
+bool EnsureTtf()
+{
+    Registry& r = Reg();
+    if (r.ttfUp)
+        return true;
+    if (TTF_Init() != 0) {
+        Log::Error(std::string("cannot start the font system: ") + TTF_GetError());
+        return false;
+    }
+    r.ttfUp = true;
+    return true;
+}
+
+void EnsureDefault()
+{
+    Registry& r = Reg();
+    if (r.defaultTried || r.files.count("FONT"))
+        return;
+    r.defaultTried = true;
+    std::string p = Fonts::DefaultFontPath();
+    if (!p.empty())
+        r.files["FONT"] = {p, p.ends_with(".ttc") ? 2 : 0};  // the Simplified Chinese face of the collection
+}
+
+// Where a line may break before the code point (CJK scripts break between characters).
+bool IsCjk(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// Closing punctuation never starts a line.
+bool NoBreakBefore(char32_t c)
+{
+    switch (c) {
+    case U'，': case U'。': case U'、': case U'！': case U'？': case U'：': case U'；': case U'）': case U'」':
+    case U'』': case U'》': case U'…': case U',': case U'.': case U'!': case U'?': case U':': case U';': case U')':
+        return true;
+    default: return false;
+    }
+}
+
+// Decodes one code point at s[i], advancing i; invalid bytes read as U+FFFD.
+char32_t NextCodePoint(const std::string& s, size_t& i)
+{
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k <= extra; ++k) {
+        if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+float Width(TTF_Font* f, const std::string& s)
+{
+    if (s.empty())
+        return 0;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(f, s.c_str(), &w, &h);
+    return static_cast<float>(w);
+}
+
+void TrimRight(std::string& s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t'))
+        s.pop_back();
+}
+}  // namespace
+
+void Fonts::Register(const std::string& name, const std::string& path, int faceIndex)
+{
+    Registry& r = Reg();
+    r.files[name] = {path, faceIndex};
+    std::erase_if(r.open, [&](const auto& kv) { return std::get<0>(kv.first) == name; });
+    r.reported.erase(name);
+}
+
+bool Fonts::Has(const std::string& name)
+{
+    EnsureDefault();
+    return Reg().files.count(name) != 0;
+}
+
+std::string Fonts::DefaultFontPath()
+{
+    std::error_code ec;
+    if (const char* f = std::getenv("VOSSIK_FONT"); f && *f && std::filesystem::exists(f, ec))
+        return f;
+    const std::string shipped = ResourceDir() + "/Fonts/FONT.ttc";
+    if (std::filesystem::exists(shipped, ec))
+        return shipped;
+    for (const char* p : {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                          "/usr/share/fonts/noto-cjk/NotoSansCJK-Regular.ttc"})
+        if (std::filesystem::exists(p, ec))
+            return p;
+    return {};
+}
+
+TTF_Font* Fonts::Get(const std::string& name, int pixelSize, bool bold, bool italic, bool underline, int outline)
+{
+    if (!EnsureTtf())
+        return nullptr;
+    EnsureDefault();
+    Registry& r = Reg();
+    pixelSize = std::max(1, pixelSize);
+    const int style = (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0) |
+                      (underline ? TTF_STYLE_UNDERLINE : 0);
+    FontKey key{name, pixelSize, style, outline};
+    if (auto it = r.open.find(key); it != r.open.end())
+        return it->second.get();
+    auto file = r.files.find(name);
+    if (file == r.files.end()) {
+        if (r.reported.insert(name).second)
+            Log::Error("font '" + name + "' is not registered (is fonts-noto-cjk installed?)");
+        return nullptr;
+    }
+    // Many sizes are open at once in a busy screen; an upper bound keeps file handles in check.
+    if (r.open.size() >= 64)
+        r.open.clear();
+    TTF_Font* f = TTF_OpenFontIndex(file->second.path.c_str(), pixelSize, file->second.face);
+    if (!f) {
+        if (r.reported.insert(name).second)
+            Log::Error("cannot open font '" + name + "' from " + file->second.path + ": " + TTF_GetError());
+        return nullptr;
+    }
+    TTF_SetFontStyle(f, style);
+    TTF_SetFontOutline(f, outline);
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    r.open[key].reset(f);
+    return f;
+}
+
+void Fonts::Shutdown()
+{
+    Registry& r = Reg();
+    r.open.clear();
+    if (r.ttfUp) {
+        TTF_Quit();
+        r.ttfUp = false;
+    }
+}
+
+std::vector<TextLine> LayoutLines(TTF_Font* font, const std::string& utf8, float wrapWidth)
+{
+    std::vector<TextLine> lines;
+    size_t start = 0;
+    while (start <= utf8.size()) {
+        size_t nl = utf8.find('\n', start);
+        std::string para = utf8.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!para.empty() && para.back() == '\r')
+            para.pop_back();
+        if (wrapWidth <= 0 || Width(font, para) <= wrapWidth) {
+            lines.push_back({para, Width(font, para)});
+        } else {
+            // Greedy: grow the line one code point at a time, remembering the last break chance.
+            std::string line;
+            size_t lastBreak = std::string::npos;  // byte length of `line` at the last chance
+            size_t i = 0;
+            char32_t prev = 0;
+            while (i < para.size()) {
+                size_t before = i;
+                char32_t cp = NextCodePoint(para, i);
+                if (!line.empty() && !NoBreakBefore(cp) && (cp == U' ' || IsCjk(cp) || IsCjk(prev) || prev == U' '))
+                    lastBreak = line.size();
+                std::string candidate = line + para.substr(before, i - before);
+                if (!line.empty() && Width(font, candidate) > wrapWidth && cp != U' ') {
+                    size_t cut = (lastBreak != std::string::npos && lastBreak > 0) ? lastBreak : line.size();
+                    std::string head = line.substr(0, cut);
+                    std::string rest = line.substr(cut);
+                    TrimRight(head);
+                    lines.push_back({head, Width(font, head)});
+                    size_t lead = rest.find_first_not_of(' ');
+                    line = lead == std::string::npos ? std::string() : rest.substr(lead);
+                    line += para.substr(before, i - before);
+                    lastBreak = std::string::npos;
+                } else {
+                    line = std::move(candidate);
+                }
+                prev = cp;
+            }
+            TrimRight(line);
+            lines.push_back({line, Width(font, line)});
+        }
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+TextMetrics MeasureText(const std::string& utf8, const TextStyle& style)
+{
+    TextMetrics m;
+    const int px = static_cast<int>(std::lround(style.size));
+    TTF_Font* f = Fonts::Get(style.font, px, style.bold, style.italic, style.underline);
+    if (!f)
+        return m;
+    m.lineHeight = static_cast<float>(TTF_FontLineSkip(f));
+    if (utf8.empty())
+        return m;
+    const float outline = std::max(0.0f, style.outline);
+    auto lines = LayoutLines(f, utf8, style.wrapWidth > 0 ? std::max(1.0f, style.wrapWidth - 2 * outline) : 0);
+    m.lineCount = static_cast<int>(lines.size());
+    float w = 0;
+    for (auto& l : lines)
+        w = std::max(w, l.width);
+    m.size.x = w + 2 * outline;
+    m.size.y = m.lineCount * m.lineHeight + (m.lineCount - 1) * style.lineSpacing + 2 * outline;
+    return m;
+}
+
+}  // namespace engine

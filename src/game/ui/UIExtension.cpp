@@ -1,0 +1,63 @@
+#include "game/ui/UIExtension.h"
+
+#include "game/infra/Dbg.h"
+#include "game/localisation/LanguageData.h"
+#include "uikit/GButton.h"
+#include "uikit/GLoader.h"
+#include "uikit/GText.h"
+#include "uikit/UIPackage.h"
+
+bool UIExtension::KeyOf(uikit::GObject* obj, std::string& key)
+{
+    if (!obj)
+        return false;
+    if (obj->data.empty()) {
+        Dbg::LogError("no localisation key set in the UI editor for " + obj->name);
+        return false;
+    }
+    key = obj->data;
+    return true;
+}
+
+void UIExtension::ApplyText(uikit::GObject* obj, const std::string& text)
+{
+    if (!obj)
+        return;
+    // Each matching kind applies (a button is both a component and a titled object).
+    if (dynamic_cast<uikit::GTextField*>(obj))  // text field, rich text and input derive from it
+        obj->SetText(text);
+    if (auto* loader = dynamic_cast<uikit::GLoader*>(obj))
+        loader->SetURL(uikit::UIPackage::GetItemURL(langPackage, text));
+    if (auto* button = dynamic_cast<uikit::GButton*>(obj))
+        button->SetTitle(text);
+}
+
+void UIExtension::SetLang(uikit::GObject* obj, const std::string& packageName)
+{
+    langPackage = packageName;
+    std::string key;
+    if (!KeyOf(obj, key))
+        return;
+    ApplyText(obj, LanguageData::GetLocalization(key));
+}
+
+void UIExtension::SetLangFormat(uikit::GObject* obj, const std::string& a)
+{
+    std::string key;
+    if (KeyOf(obj, key))
+        ApplyText(obj, fmtx::Format(LanguageData::GetLocalization(key), a));
+}
+
+void UIExtension::SetLangFormat(uikit::GObject* obj, const std::string& a, const std::string& b)
+{
+    std::string key;
+    if (KeyOf(obj, key))
+        ApplyText(obj, fmtx::Format(LanguageData::GetLocalization(key), a, b));
+}
+
+void UIExtension::SetLangFormat(uikit::GObject* obj, const std::string& a, const std::string& b, const std::string& c)
+{
+    std::string key;
+    if (KeyOf(obj, key))
+        ApplyText(obj, fmtx::Format(LanguageData::GetLocalization(key), a, b, c));
+}

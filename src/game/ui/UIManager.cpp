@@ -1,0 +1,342 @@
+#include "game/ui/UIManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Paths.h"
+#include "engine/Time.h"
+#include "engine/pack/AssetPack.h"
+#include "engine/pack/PackFormat.h"
+#include "game/infra/Dbg.h"
+#include "game/infra/SoundController.h"
+#include "game/playerdata/PlayerSettingComponent.h"
+#include "game/ui/UIBindingRegistry.h"
+#include "uikit/GRoot.h"
+#include "uikit/Relations.h"
+#include "uikit/UIPackage.h"
+#include "uikit/UIRenderer.h"
+#include "engine/resources/ResourceStore.h"
+
+namespace {
+// The asset packs whose UI packages are loaded, for their pictures.
+std::map<std::string, std::shared_ptr<engine::AssetPack>>& Packs()
+{
+    static std::map<std::string, std::shared_ptr<engine::AssetPack>> packs;
+    return packs;
+}
+
+engine::TextureRef PictureOf(const std::string& key)
+{
+    if (key.rfind("res:", 0) == 0) {
+        const std::string file = key.substr(4) + ".png";
+        return engine::ResourceStore::Contains(file) ? engine::ResourceStore::Load<engine::Texture>(file) : nullptr;
+    }
+    if (key.rfind("pack:", 0) == 0) {
+        const auto slash = key.find('/', 5);
+        if (slash == std::string::npos)
+            return nullptr;
+        auto it = Packs().find(key.substr(5, slash - 5));
+        const std::string file = key.substr(slash + 1) + ".png";
+        if (it != Packs().end() && it->second->Contains(file))
+            return it->second->Load<engine::Texture>(file);
+    }
+    return nullptr;
+}
+}  // namespace
+
+std::map<std::string, UIManager::Factory>& UIManager::Factories()
+{
+    static std::map<std::string, Factory> f;
+    return f;
+}
+
+void UIManager::Init()
+{
+    SingletonManager<UIManager>::Init();
+    if (_instance.Get() != this || initialised)
+        return;
+    InitManagerCom();
+}
+
+void UIManager::InitManagerCom()
+{
+    auto& root = uikit::GRoot::Instance();
+    root.SetContentScaleFactor(designWidth, designHeight);
+    uikit::GRoot::defaultFont = "FONT";
+    // The toolkit's click sound is the game's click effect.
+    uikit::GRoot::buttonSound = "Click";
+    uikit::GRoot::soundPlayer = [](const std::string& name, float) {
+        if (name == "Click")
+            SoundController::Instance().PlaySound(SoundType::Click);
+    };
+    uikit::UIRenderer::pictureSource = PictureOf;
+    uikit::UIRenderer::ClearPictureCache();
+    SetCommonSoundSwitch();
+    LoadAllPackages();
+    BindAllPackages();
+    ComputeNotchOffset();
+    views.clear();
+    order.clear();
+    initialised = true;
+}
+
+void UIManager::LoadAllPackages()
+{
+    Dbg::Log("start load all package");
+    packageNames.clear();
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(uikit::UIPackage::ResourceRoot()) / "UIPackage";
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file())
+            files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        if (f.find(PackageFileMark) == std::string::npos)
+            continue;
+        std::string pkgName = f.substr(0, f.find(PackageNameSeparator));
+        if (std::find(packageNames.begin(), packageNames.end(), pkgName) == packageNames.end())
+            packageNames.push_back(pkgName);
+    }
+    for (auto& n : packageNames)
+        uikit::UIPackage::AddPackage("UIPackage/" + n);
+    Dbg::Log("load all package end");
+}
+
+void UIManager::BindAllPackages()
+{
+    Dbg::Log("start bind all ui scripts");
+    for (auto& p : packageNames) {
+        const std::string cls = p + "Binder";
+        auto& binders = uibind::BinderClasses();
+        auto it = std::find_if(binders.begin(), binders.end(),
+                               [&](const uibind::BinderClass& b) { return b.package == p && b.className == cls; });
+        if (it != binders.end())
+            it->bindAll();
+        else
+            Dbg::LogError("error bind class : " + p + "." + cls);
+    }
+    Dbg::Log("bind all ui scripts end");
+}
+
+void UIManager::ComputeNotchOffset()
+{
+    notchHeight = NotchHeightSource ? NotchHeightSource() : 0;
+    float scaleY = uikit::GRoot::Instance().contentScaleFactor();
+    adapterOffsetY = scaleY > 0 ? notchHeight / scaleY : 0;
+}
+
+void UIManager::LoadABPackage()
+{
+    auto source = PackTextSource;
+    if (!source) {
+        source = [](const std::string& pack, const std::string& entry) -> std::optional<std::string> {
+            std::ifstream in(engine::StreamingAssetsDir() + "/" + pack, std::ios::binary);
+            if (!in)
+                return std::nullopt;
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            packformat::Unscramble(bytes.data(), std::min(bytes.size(), packformat::kScrambleLength));
+            std::string error;
+            auto p = engine::AssetPack::FromMemory(std::move(bytes), pack, error);
+            if (!p) {
+                Dbg::LogError(error);
+                return std::nullopt;
+            }
+            auto text = p->Bytes(entry);
+            if (!text)
+                return std::nullopt;
+            Packs()[pack] = p;
+            return text->text();
+        };
+    }
+    for (auto [pack, pkgName] : {std::pair<std::string, std::string>{"menu", "Menu"}, {"gamestage", "GameStage"}}) {
+        auto text = source(pack, pkgName + "_fui.xml");
+        if (!text) {
+            Dbg::LogError("no UI package " + pkgName + " in the asset pack " + pack);
+            continue;
+        }
+        uikit::UIPackage::AddPackageFromText(*text, pack + "/" + pkgName + "_fui.xml", "pack:" + pack);
+    }
+    for (const char* n : {"GameStage", "Menu"})
+        if (std::find(packageNames.begin(), packageNames.end(), n) == packageNames.end())
+            packageNames.push_back(n);
+    BindAllPackages();
+}
+
+uikit::GComponent* UIManager::CreateMainCom(const std::string& viewName)
+{
+    const std::string cls = "GUI_" + viewName.substr(0, viewName.find('_'));
+    const uibind::ComponentClass* found = nullptr;
+    for (auto& p : packageNames) {
+        if (!uikit::UIPackage::GetByName(p))
+            continue;
+        for (auto& c : uibind::ComponentClasses())
+            if (c.package == p && c.className == cls) {
+                if (!found)
+                    found = &c;
+                else
+                    Dbg::LogError("has same type error : " + cls + " in " + found->package + " and " + p);
+            }
+    }
+    if (!found) {
+        Dbg::LogError("has empty type error : " + cls);
+        return nullptr;
+    }
+    auto com = found->createInstance();
+    auto& root = uikit::GRoot::Instance();
+    // FitToScreen: the whole root below the notch band.
+    com->SetSize(root.width(), root.height() - adapterOffsetY);
+    com->SetPosition(com->x(), com->y() + adapterOffsetY);
+    com->relations().Add(uikit::RelationType::Size);
+    com->fairyBatching = true;
+    if (auto order = SortingOrderOf(viewName))
+        com->SetSortingOrder(static_cast<int>(*order));
+    return &root.AddChild(std::move(com));
+}
+
+BaseUIView* UIManager::Find(std::type_index type) const
+{
+    auto it = views.find(type);
+    return it == views.end() ? nullptr : it->second.get();
+}
+
+BaseUIView* UIManager::FindByName(const std::string& viewName) const
+{
+    for (BaseUIView* v : order)
+        if (v->ViewName() == viewName)
+            return v;
+    return nullptr;
+}
+
+BaseUIView* UIManager::OpenView(std::type_index type, const std::string& viewName, const std::any& data)
+{
+    BaseUIView* view = Find(type);
+    if (!view) {
+        // A type whose component no package has is not registered: nothing changes.
+        uikit::GComponent* com = CreateMainCom(viewName);
+        if (!com)
+            return nullptr;
+        auto& f = Factories().at(viewName);
+        auto made = f.make();
+        made->viewName = viewName;
+        view = made.get();
+        views[type] = std::move(made);
+        order.push_back(view);
+        view->OnStage(*com);
+    } else if (view->Disposed()) {
+        uikit::GComponent* com = CreateMainCom(viewName);
+        if (!com)
+            return nullptr;
+        view->OnStage(*com);
+    }
+    try {
+        view->OnOpen(data);
+    } catch (const std::exception& e) {
+        Dbg::LogError(std::string(e.what()));
+    }
+    view->OnDisplay();  // exceptions from here reach the caller
+    return view;
+}
+
+BaseUIView* UIManager::OpenUI(const std::string& viewName, const std::any& data)
+{
+    auto it = Factories().find(viewName);
+    if (it == Factories().end()) {
+        Dbg::LogError("UIManager: the view " + viewName + " is missing");
+        return nullptr;
+    }
+    return OpenView(it->second.type, viewName, data);
+}
+
+BaseUIView* UIManager::GetUI(const std::string& viewName) const
+{
+    return FindByName(viewName);
+}
+
+BaseUIView* UIManager::GetShowingUI(const std::string& viewName) const
+{
+    BaseUIView* v = FindByName(viewName);
+    return v && v->IsShowing ? v : nullptr;
+}
+
+void UIManager::CloseUI(const std::string& viewName)
+{
+    if (BaseUIView* v = FindByName(viewName))
+        v->OnExitStage();
+}
+
+void UIManager::HideUI(const std::string& viewName)
+{
+    if (BaseUIView* v = FindByName(viewName))
+        v->OnHide();
+}
+
+void UIManager::OnChangeLanguage()
+{
+    for (BaseUIView* v : std::vector<BaseUIView*>(order))
+        if (v->IsShowing)
+            v->OnLanguage();
+}
+
+void UIManager::ClearAll()
+{
+    for (BaseUIView* v : std::vector<BaseUIView*>(order))
+        if (!v->CacheUI())
+            CloseUI(v->ViewName());
+}
+
+engine::RoutineHandle UIManager::StartUIRoutine(engine::Routine routine)
+{
+    return StartRoutine(std::move(routine));
+}
+
+void UIManager::StopUIRoutine(const engine::RoutineHandle& routine)
+{
+    StopRoutine(routine);
+}
+
+void UIManager::SetCommonSoundSwitch()
+{
+    SetCommonSoundSwitch(SoundSwitchSource ? SoundSwitchSource()
+                                           : PlayerSettingComponent::ReadBool(PlayerSettingEnum::SoundSwitch));
+}
+
+void UIManager::SetCommonSoundSwitch(bool on)
+{
+    uikit::GRoot::soundEnabled = on;
+}
+
+void UIManager::Update()
+{
+    if (!initialised)
+        return;
+    // Views opened during this pass wait for the next one.
+    const std::vector<BaseUIView*> pass(order);
+    for (BaseUIView* v : pass) {
+        if (!v->IsShowing)
+            continue;
+        try {
+            v->UpdateByFrame();
+        } catch (const std::exception& e) {
+            Dbg::LogError(std::string(e.what()));
+        }
+    }
+    if (secondTimer > 0) {
+        secondTimer -= engine::Time::deltaTime();
+        if (secondTimer <= 0) {
+            secondTimer = 1;
+            for (BaseUIView* v : pass) {
+                if (!v->IsShowing)
+                    continue;
+                try {
+                    v->UpdateBySecond();
+                } catch (const std::exception& e) {
+                    Dbg::LogError(std::string(e.what()));
+                }
+            }
+        }
+    }
+}

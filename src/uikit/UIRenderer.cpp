@@ -1,0 +1,333 @@
+#include "uikit/UIRenderer.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/resources/ResourceStore.h"
+#include "engine/text/Fonts.h"
+#include "uikit/GRoot.h"
+
+namespace uikit {
+
+namespace {
+std::map<std::string, engine::TextureRef>& Cache()
+{
+    static std::map<std::string, engine::TextureRef> cache;
+    return cache;
+}
+
+engine::Affine2D E(const Affine& m)
+{
+    return {m.a, m.b, m.c, m.d, m.tx, m.ty};
+}
+
+engine::Color Look(engine::Color c, float alpha, bool grayed)
+{
+    if (grayed) {
+        float l = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+        c.r = c.g = c.b = l;
+    }
+    c.a *= alpha;
+    return c;
+}
+
+// A closed outline as triangles fanned from the centre (star, heart, ...), in local space.
+void FanPolygon(engine::Renderer& r, const Affine& m, const std::vector<engine::Vec2>& pts, engine::Vec2 centre,
+                engine::Color col)
+{
+    std::vector<engine::Vertex> v;
+    v.reserve(pts.size() * 3);
+    engine::Vec2 c = m.Apply(centre);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        v.push_back({c, col, {}});
+        v.push_back({m.Apply(pts[i]), col, {}});
+        v.push_back({m.Apply(pts[(i + 1) % pts.size()]), col, {}});
+    }
+    r.DrawTriangles(v, nullptr);
+}
+
+std::vector<engine::Vec2> ShapePoints(ShapeType t, engine::Rect b)
+{
+    std::vector<engine::Vec2> p;
+    const float cx = b.x + b.w / 2, cy = b.y + b.h / 2, rx = b.w / 2, ry = b.h / 2;
+    const float pi = std::numbers::pi_v<float>;
+    switch (t) {
+    case ShapeType::Ellipse:
+        for (int i = 0; i < 48; ++i) {
+            float a = 2 * pi * i / 48;
+            p.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+        }
+        break;
+    case ShapeType::Star:
+        for (int i = 0; i < 10; ++i) {
+            float a = -pi / 2 + pi * i / 5;
+            float k = i % 2 == 0 ? 1.0f : 0.45f;
+            p.push_back({cx + rx * k * std::cos(a), cy + ry * k * std::sin(a) + ry * 0.06f});
+        }
+        break;
+    case ShapeType::Diamond:
+        p = {{cx, b.y}, {cx + rx / 2, b.y + ry / 2}, {b.x + b.w, cy}, {cx + rx / 2, cy + ry / 2},
+             {cx, b.y + b.h}, {cx - rx / 2, cy + ry / 2}, {b.x, cy}, {cx - rx / 2, b.y + ry / 2}};
+        break;
+    case ShapeType::Heart:
+        for (int i = 0; i < 48; ++i) {
+            float a = 2 * pi * i / 48;
+            float x = 16 * std::pow(std::sin(a), 3.0f);
+            float y = 13 * std::cos(a) - 5 * std::cos(2 * a) - 2 * std::cos(3 * a) - std::cos(4 * a);
+            p.push_back({cx + rx * x / 17, cy - ry * (y + 2) / 17});
+        }
+        break;
+    case ShapeType::Bolt:
+        p = {{b.x + b.w * 0.62f, b.y}, {b.x + b.w * 0.12f, b.y + b.h * 0.56f}, {b.x + b.w * 0.46f, b.y + b.h * 0.56f},
+             {b.x + b.w * 0.36f, b.y + b.h}, {b.x + b.w * 0.88f, b.y + b.h * 0.42f}, {b.x + b.w * 0.54f, b.y + b.h * 0.42f}};
+        break;
+    default: break;
+    }
+    return p;
+}
+
+std::vector<engine::Vec2> Inset(const std::vector<engine::Vec2>& pts, engine::Vec2 c, float kx, float ky)
+{
+    std::vector<engine::Vec2> out;
+    out.reserve(pts.size());
+    for (auto& q : pts)
+        out.push_back({c.x + (q.x - c.x) * kx, c.y + (q.y - c.y) * ky});
+    return out;
+}
+}  // namespace
+
+void UIRenderer::ClearPictureCache()
+{
+    Cache().clear();
+}
+
+engine::TextureRef UIRenderer::Picture(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    auto it = Cache().find(name);
+    if (it != Cache().end())
+        return it->second;
+    engine::TextureRef t;
+    if (pictureSource)
+        t = pictureSource(name);
+    else if (name.rfind("res:", 0) == 0 && engine::ResourceStore::Contains(name.substr(4) + ".png"))
+        t = engine::ResourceStore::Load<engine::Texture>(name.substr(4) + ".png");
+    Cache()[name] = t;  // misses are remembered too: no lookup every frame
+    return t;
+}
+
+void UIRenderer::DrawShape(const Affine& m, engine::Rect b, const ShapeStyle& s, float alpha, bool grayed)
+{
+    const engine::Affine2D em = E(m);
+    const engine::Color fill = Look(s.fill, alpha, grayed);
+    const engine::Color line = Look(s.line, alpha, grayed);
+    const bool hasLine = s.lineSize > 0 && line.a > 0.001f;
+    const float ls = hasLine ? s.lineSize : 0;
+    switch (s.shape) {
+    case ShapeType::None: return;
+    case ShapeType::Rect: {
+        auto draw = [&](engine::Rect r, float radius, engine::Color c) {
+            if (c.a <= 0.001f || r.w <= 0 || r.h <= 0)
+                return;
+            if (radius > 0.5f)
+                renderer.FillRoundedRect(r, std::min(radius, std::min(r.w, r.h) / 2), em, c);
+            else
+                renderer.FillRect(r, em, c);
+        };
+        if (hasLine) {
+            if (fill.a > 0.001f) {
+                draw(b, s.radius, line);
+                draw({b.x + ls, b.y + ls, b.w - 2 * ls, b.h - 2 * ls}, std::max(0.0f, s.radius - ls), fill);
+            } else {
+                // An outline alone: four bands (corners squared off a little).
+                draw({b.x, b.y, b.w, ls}, 0, line);
+                draw({b.x, b.y + b.h - ls, b.w, ls}, 0, line);
+                draw({b.x, b.y + ls, ls, b.h - 2 * ls}, 0, line);
+                draw({b.x + b.w - ls, b.y + ls, ls, b.h - 2 * ls}, 0, line);
+            }
+        } else {
+            draw(b, s.radius, fill);
+        }
+        return;
+    }
+    case ShapeType::Pause: {
+        float bw = b.w * 0.22f, bh = b.h * 0.5f;
+        renderer.FillRoundedRect({b.x + b.w * 0.28f, b.y + b.h * 0.25f, bw, bh}, bw * 0.3f, em, fill);
+        renderer.FillRoundedRect({b.x + b.w * 0.50f, b.y + b.h * 0.25f, bw, bh}, bw * 0.3f, em, fill);
+        return;
+    }
+    case ShapeType::Plus: {
+        float t = b.w * 0.2f;
+        renderer.FillRoundedRect({b.x + (b.w - t) / 2, b.y + b.h * 0.15f, t, b.h * 0.7f}, t * 0.3f, em, fill);
+        renderer.FillRoundedRect({b.x + b.w * 0.15f, b.y + (b.h - t) / 2, b.w * 0.7f, t}, t * 0.3f, em, fill);
+        return;
+    }
+    case ShapeType::Cross: {
+        float t = b.w * 0.16f;
+        renderer.DrawLine({b.x + b.w * 0.25f, b.y + b.h * 0.25f}, {b.x + b.w * 0.75f, b.y + b.h * 0.75f}, t, em, fill);
+        renderer.DrawLine({b.x + b.w * 0.75f, b.y + b.h * 0.25f}, {b.x + b.w * 0.25f, b.y + b.h * 0.75f}, t, em, fill);
+        return;
+    }
+    case ShapeType::Check: {
+        float t = b.w * 0.16f;
+        renderer.DrawLine({b.x + b.w * 0.18f, b.y + b.h * 0.52f}, {b.x + b.w * 0.42f, b.y + b.h * 0.76f}, t, em, fill);
+        renderer.DrawLine({b.x + b.w * 0.42f, b.y + b.h * 0.76f}, {b.x + b.w * 0.84f, b.y + b.h * 0.26f}, t, em, fill);
+        return;
+    }
+    default: break;
+    }
+    auto pts = ShapePoints(s.shape, b);
+    if (pts.empty())
+        return;
+    engine::Vec2 c{b.x + b.w / 2, b.y + b.h / 2};
+    if (hasLine) {
+        FanPolygon(renderer, m, pts, c, line);
+        float kx = b.w > 0 ? std::max(0.0f, (b.w - 2 * ls) / b.w) : 0;
+        float ky = b.h > 0 ? std::max(0.0f, (b.h - 2 * ls) / b.h) : 0;
+        if (fill.a > 0.001f)
+            FanPolygon(renderer, m, Inset(pts, c, kx, ky), c, fill);
+    } else if (fill.a > 0.001f) {
+        FanPolygon(renderer, m, pts, c, fill);
+    }
+}
+
+void UIRenderer::DrawImage(const Affine& m, engine::Rect local, const ImageStyle& s, float alpha, bool grayed)
+{
+    if (local.w <= 0 || local.h <= 0)
+        return;
+    engine::TextureRef tex = Picture(s.picture);
+    const bool filled = s.fillMethod != FillMethod::None && s.fillAmount < 1;
+    if (filled && s.fillAmount <= 0)
+        return;
+    if (tex) {
+        engine::ImageDraw how;
+        how.tint = Look(s.tint, alpha, grayed);
+        how.flipX = s.flipX;
+        how.flipY = s.flipY;
+        how.sliceLeft = s.sliceL;
+        how.sliceTop = s.sliceT;
+        how.sliceRight = s.sliceR;
+        how.sliceBottom = s.sliceB;
+        if (filled) {
+            how.fill.amount = s.fillAmount;
+            how.fill.origin = s.fillOrigin;
+            how.fill.method = s.fillMethod == FillMethod::Horizontal ? engine::FillMethod::Horizontal
+                              : s.fillMethod == FillMethod::Vertical ? engine::FillMethod::Vertical
+                                                                     : engine::FillMethod::Radial360;
+        }
+        renderer.DrawImage(*tex, local, E(m), how);
+        return;
+    }
+    // The stand-in shape, tinted; a fill clips it.
+    ShapeStyle st = s.fallback;
+    st.fill = {st.fill.r * s.tint.r, st.fill.g * s.tint.g, st.fill.b * s.tint.b, st.fill.a * s.tint.a};
+    if (filled && s.fillMethod != FillMethod::Radial) {
+        engine::Rect clip = local;
+        if (s.fillMethod == FillMethod::Horizontal) {
+            clip.w = local.w * s.fillAmount;
+            if (s.fillOrigin == 1)
+                clip.x = local.x + local.w - clip.w;
+        } else {
+            clip.h = local.h * s.fillAmount;
+            if (s.fillOrigin == 1)
+                clip.y = local.y + local.h - clip.h;
+        }
+        PushClip(m, clip);
+        DrawShape(m, local, st, alpha, grayed);
+        PopClip();
+        return;
+    }
+    DrawShape(m, local, st, alpha, grayed);
+    if (s.glyph != ShapeType::None) {
+        ShapeStyle g;
+        g.shape = s.glyph;
+        g.fill = s.glyphColor;
+        const float k = 0.62f;
+        DrawShape(m, {local.x + local.w * (1 - k) / 2, local.y + local.h * (1 - k) / 2, local.w * k, local.h * k}, g, alpha, grayed);
+    }
+}
+
+engine::TextStyle ToEngine(const TextStyle& s, float alpha, bool grayed, float wrap)
+{
+    engine::TextStyle e;
+    e.font = engine::Fonts::Has(s.font) ? s.font : "FONT";
+    e.size = s.size;
+    e.color = Look(s.color, alpha, grayed);
+    e.bold = s.bold;
+    if (s.strokeSize > 0 && s.stroke.a > 0) {
+        e.outline = s.strokeSize;
+        e.outlineColor = Look(s.stroke, alpha, grayed);
+    }
+    e.align = static_cast<engine::TextAlign>(static_cast<int>(s.align));
+    e.vAlign = static_cast<engine::TextVAlign>(static_cast<int>(s.valign));
+    e.lineSpacing = s.leading;
+    e.wrapWidth = s.singleLine ? 0 : wrap;
+    return e;
+}
+
+void UIRenderer::DrawText(const Affine& m, engine::Rect box, const std::string& text, const TextStyle& s, float alpha,
+                          bool grayed)
+{
+    if (text.empty())
+        return;
+    engine::TextStyle e = ToEngine(s, alpha, grayed, box.w);
+    if (s.shadow.a > 0) {
+        engine::TextStyle sh = e;
+        sh.color = Look(s.shadow, alpha, grayed);
+        sh.outline = 0;
+        renderer.DrawText(text, sh, {box.x + 3, box.y + 4, box.w, box.h}, E(m));
+    }
+    renderer.DrawText(text, e, box, E(m));
+}
+
+void UIRenderer::DrawRichText(const Affine& m, engine::Rect box, const std::vector<TextRun>& runs, const TextStyle& base,
+                              float alpha, bool grayed)
+{
+    // One line of runs, aligned as a whole (rich texts here are short notes).
+    float total = 0;
+    std::vector<float> widths;
+    for (auto& r : runs) {
+        float wdt = renderer.MeasureText(r.text, ToEngine(r.style, alpha, grayed, 0)).size.x;
+        widths.push_back(wdt);
+        total += wdt;
+    }
+    float x = base.align == HAlign::Center ? box.x + (box.w - total) / 2 : base.align == HAlign::Right ? box.x + box.w - total : box.x;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        engine::TextStyle e = ToEngine(runs[i].style, alpha, grayed, 0);
+        e.align = engine::TextAlign::Left;
+        renderer.DrawText(runs[i].text, e, {x, box.y, widths[i] + 2, box.h}, E(m));
+        x += widths[i];
+    }
+}
+
+void UIRenderer::PushClip(const Affine& m, engine::Rect local)
+{
+    renderer.PushClip(local, E(m));
+}
+
+void UIRenderer::PopClip()
+{
+    renderer.PopClip();
+}
+
+int UIRenderer::Attach(engine::Renderer& r, int order)
+{
+    SetTextMeasurer([](const std::string& text, const TextStyle& style, float maxWidth) {
+        auto m = engine::MeasureText(text, ToEngine(style, 1, false, maxWidth > 0 ? maxWidth : 0));
+        return TextMetrics{m.size.x, m.size.y};
+    });
+    return r.AddLayer(order, [](engine::Renderer& rr) {
+        if (!GRoot::HasInstance())
+            return;
+        // Root units → window pixels is the root's own scale; the renderer's view map is undone
+        // first, so the UI lines up with the touch mapping whatever view the renderer uses.
+        GRoot& root = GRoot::Instance();
+        const float s = root.contentScaleFactor();
+        const engine::Affine2D m = rr.ViewTransform().Inverse() * engine::Affine2D::Scale({s, s});
+        UIRenderer ui(rr);
+        root.Render(ui, Affine{m.a, m.b, m.c, m.d, m.tx, m.ty});
+    });
+}
+
+}  // namespace uikit

@@ -1,0 +1,47 @@
+// The toolkit's drawing through the engine's renderer: shapes, pictures (with their stand-in
+// shapes while a picture is missing), texts and rich texts, and clipping. Attach() draws the
+// UI root as a renderer layer every frame and installs the engine's text measuring.
+// Main thread only; the renderer must outlive the attachment.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/render/Renderer.h"
+#include "uikit/Draw.h"
+
+namespace uikit {
+
+class GRoot;
+
+class UIRenderer : public Renderer2D {
+public:
+    explicit UIRenderer(engine::Renderer& r) : renderer(r) {}
+
+    void DrawShape(const Affine& m, engine::Rect local, const ShapeStyle& s, float alpha, bool grayed) override;
+    void DrawImage(const Affine& m, engine::Rect local, const ImageStyle& s, float alpha, bool grayed) override;
+    void DrawText(const Affine& m, engine::Rect box, const std::string& text, const TextStyle& s, float alpha,
+                  bool grayed) override;
+    void DrawRichText(const Affine& m, engine::Rect box, const std::vector<TextRun>& runs, const TextStyle& base,
+                      float alpha, bool grayed) override;
+    void PushClip(const Affine& m, engine::Rect local) override;
+    void PopClip() override;
+
+    // Where pictures come from: a picture name ("ui/star") to a texture, or null. The default
+    // reads "res:<path>" as "<path>.png" from the built-in resource store.
+    static inline std::function<engine::TextureRef(const std::string& picture)> pictureSource;
+    static void ClearPictureCache();
+
+    // Draws the root as a layer of the renderer (order 100) and measures texts with the
+    // engine's fonts; returns the layer id.
+    static int Attach(engine::Renderer& r, int order = 100);
+
+private:
+    engine::TextureRef Picture(const std::string& name);
+    engine::Renderer& renderer;
+};
+
+engine::TextStyle ToEngine(const TextStyle& s, float alpha, bool grayed, float wrap);
+
+}  // namespace uikit

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/World.h"
+#include "engine/render/Renderer.h"
+#include "engine/text/Fonts.h"
+
+using namespace engine;
+
+namespace {
+struct Px {
+    int r, g, b;
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        r = Renderer::CreateHeadless(100, 100);
+        ASSERT_TRUE(r);
+        r->SetDesignSize({100, 100});
+    }
+    Px At(int x, int y)
+    {
+        int w = 0;
+        auto px = r->ReadPixels(&w);
+        const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    bool IsRed(int x, int y)
+    {
+        Px p = At(x, y);
+        return p.r > 200 && p.g < 50 && p.b < 50;
+    }
+    void Frame(std::function<void(Renderer&)> draw)
+    {
+        int id = r->AddLayer(0, std::move(draw));
+        r->RenderFrame();
+        r->RemoveLayer(id);
+    }
+    std::unique_ptr<Renderer> r;
+};
+}  // namespace
+
+TEST(Affine2D, PlacementPutsThePivotOnThePositionAndRotatesClockwise)
+{
+    // A 10 × 10 box with its centre as pivot, at (50, 50), turned 90°: its top-left corner
+    // (−5, −5 from the pivot) goes to the top-right as seen on the screen.
+    Affine2D m = Affine2D::FromPlacement({50, 50}, {5, 5}, {1, 1}, 90);
+    Vec2 c = m.Apply({5, 5});
+    EXPECT_NEAR(c.x, 50, 1e-4);
+    EXPECT_NEAR(c.y, 50, 1e-4);
+    Vec2 tl = m.Apply({0, 0});
+    EXPECT_NEAR(tl.x, 55, 1e-4);
+    EXPECT_NEAR(tl.y, 45, 1e-4);
+    Vec2 back = m.Inverse().Apply(tl);
+    EXPECT_NEAR(back.x, 0, 1e-4);
+    EXPECT_NEAR(back.y, 0, 1e-4);
+}
+
+TEST_F(RenderTest, DesignSizeFitsIntoTheOutputCentred)
+{
+    auto wide = Renderer::CreateHeadless(200, 100);
+    wide->SetDesignSize({100, 100});
+    Vec2 o = wide->ViewTransform().Apply({0, 0});
+    EXPECT_FLOAT_EQ(o.x, 50);  // bars of 50 px left and right
+    EXPECT_FLOAT_EQ(o.y, 0);
+    Vec2 d = wide->OutputToView({150, 100});
+    EXPECT_FLOAT_EQ(d.x, 100);
+    EXPECT_FLOAT_EQ(d.y, 100);
+}
+
+TEST_F(RenderTest, RotatedTintedImageAndClipLandWhereExpected)
+{
+    std::vector<uint8_t> white(4 * 4 * 4, 255);
+    auto tex = r->CreateTexture(4, 4, white.data(), "w");
+    Frame([&](Renderer& rr) {
+        ImageDraw how;
+        how.tint = {1, 0, 0, 1};
+        // A 60 × 10 bar centred at (50, 50), turned 90°: it becomes vertical.
+        rr.DrawImage(*tex, {0, 0, 60, 10}, Affine2D::FromPlacement({50, 50}, {30, 5}, {1, 1}, 90), how);
+    });
+    EXPECT_TRUE(IsRed(50, 25));
+    EXPECT_TRUE(IsRed(50, 75));
+    EXPECT_FALSE(IsRed(25, 50));
+
+    Frame([&](Renderer& rr) {
+        rr.PushClip({0, 0, 50, 100}, Affine2D::Identity());
+        rr.FillRect({0, 0, 100, 100}, Affine2D::Identity(), {1, 0, 0, 1});
+        rr.PopClip();
+    });
+    EXPECT_TRUE(IsRed(25, 50));
+    EXPECT_FALSE(IsRed(75, 50));
+    EXPECT_EQ(r->ClipDepth(), 0u);
+}
+
+TEST_F(RenderTest, FillsShowTheRightShare)
+{
+    std::vector<uint8_t> white(4 * 4 * 4, 255);
+    auto tex = r->CreateTexture(4, 4, white.data(), "w");
+    struct Case {
+        FillMethod method;
+        int origin;
+        float amount;
+        bool clockwise;
+        std::vector<std::pair<int, int>> filled, empty;
+    };
+    const std::vector<Case> cases = {
+        {FillMethod::Horizontal, 0, 0.3f, true, {{10, 50}}, {{50, 50}, {90, 50}}},
+        {FillMethod::Horizontal, 1, 0.3f, true, {{90, 50}}, {{10, 50}, {50, 50}}},
+        {FillMethod::Vertical, 1, 0.5f, true, {{50, 75}}, {{50, 25}}},
+        // A quarter of a countdown ring from the top, clockwise: the top-right quadrant.
+        {FillMethod::Radial360, 0, 0.25f, true, {{75, 25}}, {{25, 25}, {75, 75}, {25, 75}}},
+        {FillMethod::Radial360, 0, 0.25f, false, {{25, 25}}, {{75, 25}, {75, 75}}},
+        {FillMethod::Radial360, 0, 0.75f, true, {{75, 25}, {75, 75}, {25, 75}}, {{25, 25}}},
+        {FillMethod::Radial360, 0, 0.0f, true, {}, {{75, 25}, {25, 75}}},
+        {FillMethod::Radial180, 0, 0.5f, true, {{25, 60}}, {{75, 60}}},
+        {FillMethod::Radial90, 1, 0.5f, true, {{80, 40}}, {{40, 80}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.method) * 1000 + c.origin * 100 + static_cast<int>(c.amount * 100));
+        Frame([&](Renderer& rr) {
+            ImageDraw how;
+            how.tint = {1, 0, 0, 1};
+            how.fill = {c.method, c.origin, c.amount, c.clockwise};
+            rr.DrawImage(*tex, {0, 0, 100, 100}, Affine2D::Identity(), how);
+        });
+        for (auto [x, y] : c.filled)
+            EXPECT_TRUE(IsRed(x, y)) << x << "," << y;
+        for (auto [x, y] : c.empty)
+            EXPECT_FALSE(IsRed(x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(RenderTest, UndecodablePictureIsAnErrorNamingIt)
+{
+    const uint8_t junk[] = {1, 2, 3, 4, 5};
+    std::string err;
+    EXPECT_EQ(r->LoadTexture(junk, sizeof junk, "Tiles/A7", &err), nullptr);
+    EXPECT_NE(err.find("Tiles/A7"), std::string::npos);
+}
+
+TEST_F(RenderTest, ScreenshotIsAPngOfTheFrame)
+{
+    Frame([](Renderer& rr) { rr.FillRect({0, 0, 100, 100}, Affine2D::Identity(), {0, 1, 0, 1}); });
+    auto path = std::filesystem::temp_directory_path() / "vossik_render_test.png";
+    std::string err;
+    ASSERT_TRUE(r->SavePng(path.string(), &err)) << err;
+    auto tex = [&] {
+        std::FILE* f = std::fopen(path.string().c_str(), "rb");
+        std::vector<uint8_t> b(std::filesystem::file_size(path));
+        EXPECT_EQ(std::fread(b.data(), 1, b.size(), f), b.size());
+        std::fclose(f);
+        return r->LoadTexture(b, "shot");
+    }();
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->Width(), 100);
+    std::filesystem::remove(path);
+}
+
+TEST_F(RenderTest, AttachedRendererCapturesTheAskedFrame)
+{
+    World w;
+    r->Attach(w);
+    r->SetDrawEveryFrame(false);
+    auto path = std::filesystem::temp_directory_path() / "vossik_capture_test.png";
+    std::filesystem::remove(path);
+    r->CaptureAtFrame(3, path.string());
+    w.StepFrames(2);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    w.StepFrames(1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+    r->Detach();
+}
+
+// --- text ---
+
+class TextTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        if (!Fonts::Has("FONT"))
+            GTEST_SKIP() << "the game font (fonts-noto-cjk) is not installed";
+    }
+};
+
+TEST_F(TextTest, MeasuringGrowsWithTextSizeAndOutline)
+{
+    TextStyle st;
+    st.size = 40;
+    TextMetrics one = MeasureText("Hello", st);
+    TextMetrics two = MeasureText("Hello Hello", st);
+    EXPECT_GT(one.size.x, 40);
+    EXPECT_GT(two.size.x, one.size.x * 1.8f);
+    EXPECT_EQ(one.lineCount, 1);
+    EXPECT_NEAR(one.size.y, one.lineHeight, 0.01);
+    st.outline = 3;
+    TextMetrics outlined = MeasureText("Hello", st);
+    EXPECT_FLOAT_EQ(outlined.size.x, one.size.x + 6);
+    st.outline = 0;
+    st.size = 80;
+    EXPECT_NEAR(MeasureText("Hello", st).size.x, one.size.x * 2, one.size.x * 0.1);
+    EXPECT_EQ(MeasureText("", st).lineCount, 0);
+}
+
+TEST_F(TextTest, LineBreaksAtNewlinesWordsAndBetweenCjkCharacters)
+{
+    TextStyle st;
+    st.size = 32;
+    st.lineSpacing = 4;
+    TextMetrics m = MeasureText("one\ntwo\nthree", st);
+    EXPECT_EQ(m.lineCount, 3);
+    EXPECT_NEAR(m.size.y, 3 * m.lineHeight + 2 * 4, 0.01);
+
+    const float word = MeasureText("alpha", st).size.x;
+    st.wrapWidth = word * 1.5f;  // room for one word a line
+    m = MeasureText("alpha beta gamma", st);
+    EXPECT_EQ(m.lineCount, 3);
+    EXPECT_LE(m.size.x, st.wrapWidth);
+
+    // Chinese has no spaces: it breaks between characters.
+    const float ch = MeasureText("中", st).size.x;
+    st.wrapWidth = ch * 4.5f;
+    m = MeasureText("恭喜你获得了奖励金币", st);  // ten characters → 4 + 4 + 2
+    EXPECT_EQ(m.lineCount, 3);
+    EXPECT_LE(m.size.x, st.wrapWidth);
+}
+
+TEST_F(TextTest, DrawnTextIsCachedAndTheCacheIsBounded)
+{
+    TextStyle st;
+    st.size = 20;
+    st.color = {1, 0, 0, 1};
+    r->SetTextCacheLimit(4, 1u << 20);
+    Frame([&](Renderer& rr) {
+        for (int i = 0; i < 3; ++i)
+            rr.DrawText("Счёт 42", st, {0, 0, 100, 100}, Affine2D::Identity());
+    });
+    RenderStats s = r->Stats();
+    EXPECT_EQ(s.textCacheMisses, 1u);
+    EXPECT_EQ(s.textCacheHits, 2u);
+    bool any = false;
+    for (int y = 0; y < 30 && !any; ++y)
+        for (int x = 0; x < 100 && !any; ++x)
+            any = IsRed(x, y);
+    EXPECT_TRUE(any) << "the text left no pixels";
+
+    Frame([&](Renderer& rr) {
+        for (int i = 0; i < 10; ++i)
+            rr.DrawText("n" + std::to_string(i), st, {0, 0, 100, 100}, Affine2D::Identity());
+    });
+    EXPECT_EQ(r->Stats().textCacheEntries, 4u);
+}

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include "Fixture.h"
+#include "uikit/GButton.h"
+#include "uikit/GList.h"
+#include "uikit/GText.h"
+
+using namespace uikit;
+
+TEST(Touch, ATapOnAButtonFiresItsClickOnce)
+{
+    UiFixture f;
+    auto& b = f.Add<GButton>("Btn");
+    b.SetPosition(100, 100);
+    int clicks = 0;
+    b.onClick.Add([&] { ++clicks; });
+    f.Touch(0, {150, 150});
+    f.world.Step();
+    EXPECT_EQ(b.GetController("button")->selectedPage(), "down");
+    f.Touch(2, {150, 150});
+    f.world.Step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(b.GetController("button")->selectedPage(), "up");
+}
+
+TEST(Touch, APressThatMovesOffFiresNoClickEvenWhenItComesBack)
+{
+    UiFixture f;
+    auto& b = f.Add<GButton>("Btn");
+    int clicks = 0;
+    b.onClick.Add([&] { ++clicks; });
+    f.Touch(0, {50, 50});
+    f.Touch(1, {500, 500});
+    f.Touch(1, {50, 50});
+    f.Touch(2, {50, 50});
+    f.world.Step();
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST(Touch, TheTopMostObjectTakesTheTapAndAnUntouchableOneLetsItThrough)
+{
+    UiFixture f;
+    auto& low = f.Add<GButton>("Btn");
+    auto& high = f.Add<GButton>("Btn");
+    int lowClicks = 0, highClicks = 0;
+    low.onClick.Add([&] { ++lowClicks; });
+    high.onClick.Add([&] { ++highClicks; });
+    f.root.SimulateClick({10, 10});
+    EXPECT_EQ(highClicks, 1);
+    EXPECT_EQ(lowClicks, 0);
+    high.SetTouchable(false);
+    f.root.SimulateClick({10, 10});
+    EXPECT_EQ(lowClicks, 1);
+    // Sorting order lifts the lower one above.
+    high.SetTouchable(true);
+    low.SetSortingOrder(5);
+    f.root.SimulateClick({10, 10});
+    EXPECT_EQ(lowClicks, 2);
+}
+
+TEST(Touch, ClickIntervalIgnoresTouchesForRealTimeAlsoWhenGameTimeStands)
+{
+    UiFixture f;
+    auto& b = f.Add<GButton>("Btn");
+    b.IntervalTime = 2;
+    int clicks = 0;
+    b.onClick.Add([&] { ++clicks; });
+    f.world.clock().SetTimeScale(0);
+    f.root.SimulateClick({10, 10});
+    EXPECT_EQ(clicks, 1);
+    f.world.StepSeconds(1.9);
+    f.root.SimulateClick({10, 10});
+    EXPECT_EQ(clicks, 1);
+    f.world.StepSeconds(0.2);
+    f.root.SimulateClick({10, 10});
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(Touch, WindowPixelsMapToTheDesignAndBack)
+{
+    UiFixture f;
+    f.world.input().screenSize = {540, 960};
+    f.world.Step();
+    EXPECT_FLOAT_EQ(f.root.contentScaleFactor(), 0.5f);
+    auto& b = f.Add<GButton>("Btn");
+    b.SetPosition(200, 400);
+    int clicks = 0;
+    b.onClick.Add([&] { ++clicks; });
+    f.Touch(0, {110, 210});
+    f.Touch(2, {110, 210});
+    f.world.Step();
+    EXPECT_EQ(clicks, 1);
+    // 9:21 keeps the width and grows the root's height; 3:4 keeps the height.
+    f.world.input().screenSize = {900, 2100};
+    f.world.Step();
+    EXPECT_FLOAT_EQ(f.root.width(), 1080);
+    EXPECT_FLOAT_EQ(f.root.height(), 2520);
+    f.world.input().screenSize = {1200, 1600};
+    f.world.Step();
+    EXPECT_FLOAT_EQ(f.root.width(), 1440);
+    EXPECT_FLOAT_EQ(f.root.height(), 1920);
+}
+
+TEST(Coordinates, PointsConvertBetweenObjectsThroughScaleAndPivot)
+{
+    UiFixture f;
+    auto& panel = f.Add("Panel");
+    panel.SetPosition(100, 200);
+    auto* ok = panel.GetChild("ok");
+    EXPECT_EQ(ok->TransformPoint({0, 0}, nullptr), engine::Vec2(200, 400));
+    EXPECT_EQ(ok->TransformPoint({10, 10}, &panel), engine::Vec2(110, 210));
+    panel.SetPivot(0.5f, 0.5f);
+    panel.SetScale(2, 2);
+    // The centre stays; everything else spreads around it.
+    EXPECT_EQ(panel.LocalToRoot({200, 150}), engine::Vec2(300, 350));
+    EXPECT_EQ(panel.RootToLocal({300, 350}), engine::Vec2(200, 150));
+}
+
+TEST(Controllers, PagesDriveDisplayPositionSizeAndTextGears)
+{
+    UiFixture f;
+    auto& p = f.Add("Panel");
+    auto* c = p.GetController("c1");
+    auto* box = p.GetChild("box");
+    auto* mover = p.GetChild("mover");
+    auto* label = p.GetChild("label");
+    int changes = 0;
+    c->onChanged.Add([&] { ++changes; });
+    struct Row {
+        const char* page;
+        bool boxShown;
+        engine::Vec2 moverXY, moverSize;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"b", false, {100, 50}, {10, 10}, "page b"},
+        {"c", true, {0, 0}, {30, 40}, "plain"},
+        {"a", true, {0, 0}, {10, 10}, "plain"},
+    };
+    for (auto& r : rows) {
+        c->SetSelectedPage(r.page);
+        EXPECT_EQ(box->InternalVisible(), r.boxShown) << r.page;
+        EXPECT_EQ(mover->xy(), r.moverXY) << r.page;
+        EXPECT_EQ(mover->size(), r.moverSize) << r.page;
+        EXPECT_EQ(label->text(), r.text) << r.page;
+    }
+    EXPECT_EQ(changes, 3);
+    c->SetSelectedIndex(0);  // same page: no event
+    c->SetSelectedIndex(7);  // no such page: ignored
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(c->selectedIndex(), 0);
+}
+
+TEST(Relations, ChildrenKeepEdgesCentresAndStretchWhenTheParentResizes)
+{
+    UiFixture f;
+    auto& p = f.Add("Panel");
+    p.SetSize(600, 500);  // +200, +200
+    EXPECT_EQ(p.GetChild("right")->xy(), engine::Vec2(550, 0));
+    EXPECT_EQ(p.GetChild("stretch")->xy(), engine::Vec2(0, 450));
+    EXPECT_EQ(p.GetChild("stretch")->size(), engine::Vec2(600, 50));
+    EXPECT_EQ(p.GetChild("mid")->xy(), engine::Vec2(275, 225));
+    EXPECT_EQ(p.GetChild("box")->xy(), engine::Vec2(10, 20));  // no relation: stays
+}
+
+TEST(Transitions, PlayInterpolatesFiresHooksAndCompletesOnce)
+{
+    UiFixture f;
+    auto& p = f.Add("Panel");
+    auto* t = p.GetTransition("Open");
+    auto* box = p.GetChild("box");
+    int done = 0, half = 0;
+    t->SetHook("Half", [&] { ++half; });
+    t->Play([&] { ++done; });
+    EXPECT_TRUE(t->playing());
+    f.world.StepSeconds(0.25);
+    EXPECT_NEAR(box->x(), 25, 2);
+    f.world.StepSeconds(0.5);
+    EXPECT_EQ(half, 1);
+    EXPECT_FLOAT_EQ(box->alpha(), 0.5f);
+    f.world.StepSeconds(0.5);
+    EXPECT_FALSE(t->playing());
+    EXPECT_EQ(done, 1);
+    EXPECT_FLOAT_EQ(box->x(), 100);
+    EXPECT_FALSE(box->visible());
+}
+
+TEST(Transitions, ReverseEndsAtTheStartAndLabelsSetValues)
+{
+    UiFixture f;
+    auto& p = f.Add("Panel");
+    auto* t = p.GetTransition("Open");
+    auto* box = p.GetChild("box");
+    t->SetValue("Start", {40, 30});
+    int done = 0;
+    t->PlayReverse([&] { ++done; });
+    f.world.StepSeconds(1.2);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(box->xy(), engine::Vec2(40, 30));
+    // Stop snaps to the end state without the callback unless asked.
+    t->Play([&] { ++done; });
+    t->Stop();
+    EXPECT_EQ(box->xy(), engine::Vec2(100, 0));
+    EXPECT_EQ(done, 1);
+    // Looping: -1 plays until stopped.
+    t->Play(-1, 0);
+    f.world.StepSeconds(3.5);
+    EXPECT_TRUE(t->playing());
+}
+
+TEST(Tweens, EasesStartAtZeroEndAtOneAndTweensDieWithTheirTarget)
+{
+    for (int e = 0; e <= static_cast<int>(EaseType::BounceInOut); ++e) {
+        EXPECT_NEAR(Evaluate(static_cast<EaseType>(e), 0), 0, 1e-4) << e;
+        EXPECT_NEAR(Evaluate(static_cast<EaseType>(e), 1), 1, 1e-4) << e;
+    }
+    EXPECT_NEAR(Evaluate(EaseType::QuadIn, 0.5f), 0.25f, 1e-5);
+    EXPECT_NEAR(Evaluate(EaseType::QuadOut, 0.5f), 0.75f, 1e-5);
+    UiFixture f;
+    auto& b = f.Add<GButton>("Btn");
+    int done = 0;
+    b.TweenMove({100, 0}, 1).SetEase(EaseType::Linear).OnComplete([&] { ++done; });
+    f.world.StepSeconds(0.5);
+    EXPECT_NEAR(b.x(), 50, 2);
+    f.world.StepSeconds(0.6);
+    EXPECT_EQ(done, 1);
+    EXPECT_FLOAT_EQ(b.x(), 100);
+    b.TweenMove({0, 0}, 1).OnComplete([&] { ++done; });
+    b.Dispose();
+    f.world.StepSeconds(1.5);
+    EXPECT_EQ(done, 1);
+    // Real-time tweens run while the game's time stands.
+    auto& c = f.Add<GButton>("Btn");
+    f.world.clock().SetTimeScale(0);
+    c.TweenMoveX(60, 0.5f).SetIgnoreEngineTimeScale(true);
+    f.world.StepSeconds(0.6);
+    EXPECT_FLOAT_EQ(c.x(), 60);
+}
+
+TEST(Lists, PoolReusesItemsGridLayoutFitsCellsAndItemClicksSelect)
+{
+    UiFixture f;
+    auto& com = f.Add("Lst");
+    auto* list = com.GetChildAs<GList>("items");
+    for (int i = 0; i < 9; ++i)
+        list->AddItemFromPool();
+    list->EnsureLayout();
+    auto* fifth = list->GetChildAt(4);
+    EXPECT_EQ(fifth->xy(), engine::Vec2(100, 100));
+    EXPECT_FLOAT_EQ(fifth->scaleX(), 0.5f);  // 200 × 100 items in 100 × 100 cells
+    int clicked = -1;
+    list->onClickItem.Add([&](EventContext& c) { clicked = list->GetChildIndex(*c.data); });
+    f.root.SimulateClick({150, 125});
+    EXPECT_EQ(clicked, 4);
+    EXPECT_EQ(list->selectedIndex(), 4);
+    GObject* kept = list->GetChildAt(0);
+    list->RemoveChildrenToPool();
+    EXPECT_EQ(list->numChildren(), 0);
+    EXPECT_EQ(list->poolSize(), 9u);
+    EXPECT_EQ(&list->AddItemFromPool(), kept);
+    EXPECT_EQ(list->selectedIndex(), -1);
+}
+
+TEST(Factory, AnItemIsMadeAsItsRegisteredClassAlsoAsAChildAndBindingTwiceIsHarmless)
+{
+    struct MyButton : GButton {};
+    UiFixture f;
+    const std::string url = UIPackage::GetItemURL("Test", "Btn");
+    EXPECT_EQ(url, "ui://tst00001b1");
+    UIObjectFactory::SetPackageItemExtension<MyButton>(url);
+    UIObjectFactory::SetPackageItemExtension<MyButton>(url);
+    auto& p = f.Add("Panel");
+    EXPECT_NE(dynamic_cast<MyButton*>(p.GetChild("ok")), nullptr);
+    EXPECT_NE(dynamic_cast<MyButton*>(UIPackage::CreateObjectFromURL(url).get()), nullptr);
+    EXPECT_EQ(UIPackage::GetItemByURL(url)->name, "Btn");
+    EXPECT_EQ(UIPackage::GetItemByURL("ui://nope"), nullptr);
+}
+
+TEST(Dispose, HandlesReportGoneAtOnceAndAClickHandlerMayDisposeItsSender)
+{
+    UiFixture f;
+    auto& p = f.Add("Panel");
+    engine::Handle<GObject> child(p.GetChild("ok"));
+    engine::Handle<GComponent> panel(&p);
+    auto* ok = static_cast<GButton*>(p.GetChild("ok"));
+    ok->SetPosition(0, 0);
+    ok->onClick.Add([&] { p.Dispose(); });
+    f.root.SimulateClick({10, 10});
+    EXPECT_FALSE(panel.Alive());
+    EXPECT_FALSE(child.Alive());
+    f.world.Step();
+    EXPECT_EQ(f.root.numChildren(), 0);
+}
+
+TEST(Text, RichTextMarkupSplitsIntoRunsAndInputTakesTypedText)
+{
+    TextStyle base;
+    auto runs = GRichTextField::Parse("a[color=#ff0000]red[/color][size=50]big[/size][x]", base);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[1].text, "red");
+    EXPECT_FLOAT_EQ(runs[1].style.color.r, 1.0f);
+    EXPECT_FLOAT_EQ(runs[2].style.size, 50);
+    EXPECT_EQ(runs[2].text, "big");
+    EXPECT_EQ(runs[3].text, "[x]");  // unknown markup stays text
+    UiFixture f;
+    GTextInput in;
+    in.maxLength = 3;
+    in.InsertText("ab");
+    in.InsertText("цd");  // would be 4 characters
+    in.InsertText("ц");
+    EXPECT_EQ(in.text(), "abц");
+    in.Backspace();
+    EXPECT_EQ(in.text(), "ab");
+}
