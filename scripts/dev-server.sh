@@ -3,6 +3,7 @@
 # configuration on first use, then starts vossik-server in the background unless it already runs.
 #   scripts/dev-server.sh BUILD_DIR [vossik options...]   (reads --data-dir from the options)
 set -euo pipefail
+umask 077
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$1"; shift
 data="${XDG_DATA_HOME:-${HOME:-.}/.local/share}/vossik"

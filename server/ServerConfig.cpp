@@ -88,6 +88,10 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, c
         if (!number(0, 1000000))
             return false;
         c.service.economy.newAccountUsd = static_cast<int32_t>(n);
+    } else if (name == "max_strength") {
+        if (!number(1, 1000000000))
+            return false;
+        c.service.economy.maxStrength = static_cast<int32_t>(n);
     } else if (name == "recover_ms") {
         if (!number(1000, 86400000))
             return false;
@@ -107,7 +111,7 @@ std::string ServerUsage()
            "                     [--pid-file PATH] [--log-file PATH] [--threads N] [--group-commit-max N]\n"
            "The file holds request_key (64 hex digits) and any of: listen, port, db, cert, key, pid_file,\n"
            "log_file, threads, group_commit_max, ts_window_s, max_body_bytes, max_header_bytes,\n"
-           "max_connections, idle_timeout_s, new_account_usd, recover_ms. Paths are relative to the file.\n"
+           "max_connections, idle_timeout_s, new_account_usd, max_strength, recover_ms. Paths are relative to the file.\n"
            "--port 0 takes any free port; the first line on stdout is \"listening on ADDR:PORT\".\n";
 }
 

@@ -186,6 +186,7 @@ std::variant<Reply, Request> Service::Prepare(std::string_view method, std::stri
         const int64_t now = nowMs();
         if (ts < now - options.tsWindowMs || ts > now + options.tsWindowMs)
             throw Refusal{400, "clock"};
+        r.ts = ts;
         if (path != "/connect/register") {
             const json& token = Field(r.fields, "Token");
             if (!token.is_string())
@@ -232,6 +233,20 @@ Reply Service::Execute(StoreTx& tx, const Request& r)
     } catch (const Refusal& f) {
         return Refused(f);
     }
+}
+
+bool Service::ClaimVolatileNonce(const std::string& nonce, int64_t ts, int64_t now)
+{
+    // A body whose "Ts" is older than the window cannot pass the clock check again.
+    while (!recentOrder.empty() && recentOrder.front().first < now - options.tsWindowMs) {
+        recentNonces.erase(recentOrder.front().second);
+        recentOrder.pop_front();
+    }
+    const std::string key = std::to_string(ts) + ":" + nonce;
+    if (!recentNonces.insert(key).second)
+        return false;
+    recentOrder.emplace_back(ts, key);
+    return true;
 }
 
 void Service::SetStrength(Account& a, int64_t strength, int64_t now) const
@@ -328,7 +343,7 @@ Reply Service::Register(StoreTx& tx, const Request& r, int64_t now)
     a.n1 = Int32Field(r.fields, "N1");
     a.country = TextField(r.fields, "Cc", 16, true);
     a.version = TextField(r.fields, "Ver", 32, true);
-    if (!tx.ClaimNonce(r.nonce, now))
+    if (!tx.ClaimNonce(r.nonce, r.ts))
         throw Refusal{409, "replay"};
     const auto raw = ciphers::SecureRandom(32);
     if (raw.size() != 32)
@@ -359,8 +374,13 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
     const Account before = *found;
     const int64_t id = before.id;
     try {
-        if (!tx.ClaimNonce(r.nonce, now))
+        const bool readOnly = r.path == "/connect/login" || r.path == "/connect/strength";
+        if (readOnly && recentNonces.size() < MaxRecentNonces) {
+            if (!ClaimVolatileNonce(r.nonce, r.ts, now))
+                throw Refusal{409, "replay"};
+        } else if (!tx.ClaimNonce(r.nonce, r.ts)) {
             throw Refusal{409, "replay"};
+        }
         Account a = before;
         a.version = version;
         Refresh(a, now);

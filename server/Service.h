@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <deque>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -50,7 +52,8 @@ struct Reply {
 struct Request {
     std::string path;
     nlohmann::json fields;
-    std::string nonce;      // hex of the body's nonce: the replay key
+    std::string nonce;      // hex of the body's nonce: with ts, the replay key
+    int64_t ts = 0;         // the body's "Ts"
     std::string tokenHash;  // SHA-256 of "Token" (empty for register)
 };
 
@@ -96,9 +99,16 @@ private:
     Reply Register(StoreTx& tx, const Request& r, int64_t now);
     Reply WithAccount(StoreTx& tx, const Request& r, int64_t now);
 
+    // Replay guard of the requests that change nothing (login, energy query): kept in memory, so
+    // answering them needs no disk write. Value-changing requests record their nonce in the store.
+    bool ClaimVolatileNonce(const std::string& nonce, int64_t ts, int64_t now);
+
     ServiceOptions options;
     std::function<int64_t()> nowMs;
     std::mt19937_64 random;
+    std::unordered_set<std::string> recentNonces;
+    std::deque<std::pair<int64_t, std::string>> recentOrder;  // (Ts, nonce) in arrival order
+    static constexpr size_t MaxRecentNonces = 1 << 20;
 };
 
 nlohmann::ordered_json RewardJson(const LevelReward& r);

@@ -3,9 +3,12 @@
 // the same file waits for the lock instead of failing half-way.
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "Store.h"
 
@@ -92,11 +95,13 @@ CREATE TABLE IF NOT EXISTS accounts(
   gcount INTEGER NOT NULL CHECK(gcount >= 0),
   interstitials INTEGER NOT NULL
 );
+-- Keyed by the request's "Ts" first: new rows land at the end of the tree (few pages written per
+-- commit) and old ones are pruned by range.
 CREATE TABLE IF NOT EXISTS nonces(
-  nonce TEXT PRIMARY KEY,
-  at_ms INTEGER NOT NULL
+  ts INTEGER NOT NULL,
+  nonce TEXT NOT NULL,
+  PRIMARY KEY(ts, nonce)
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS nonces_at ON nonces(at_ms);
 CREATE TABLE IF NOT EXISTS withdrawals(
   account_id INTEGER NOT NULL REFERENCES accounts(id),
   gcount INTEGER NOT NULL,
@@ -175,14 +180,27 @@ public:
             Exec("PRAGMA journal_mode=WAL");
             Exec("PRAGMA synchronous=FULL");
             Exec("PRAGMA foreign_keys=ON");
+            // Checkpoints run on a thread of their own, never inside a request's commit.
+            Exec("PRAGMA wal_autocheckpoint=0");
+            Exec("PRAGMA journal_size_limit=8388608");
             Exec(kSchema);
             Prepare();
         } catch (...) {
             Finalize();
             throw;
         }
+        checkpointer = std::thread([this, path] { Checkpoints(path); });
     }
-    ~SqliteStore() override { Finalize(); }
+    ~SqliteStore() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(checkpointMutex);
+            stopping = true;
+        }
+        checkpointWake.notify_all();
+        checkpointer.join();
+        Finalize();
+    }
 
     bool RunUnits(const std::vector<Unit*>& units, std::vector<bool>& ok) override
     {
@@ -215,9 +233,9 @@ public:
     }
 
 private:
-    bool ClaimNonce(const std::string& nonce, int64_t atMs) override
+    bool ClaimNonce(const std::string& nonce, int64_t ts) override
     {
-        insertNonce->Reset().Bind(nonce).Bind(atMs).Step();
+        insertNonce->Reset().Bind(ts).Bind(nonce).Step();
         return sqlite3_changes(db) == 1;
     }
 
@@ -335,7 +353,7 @@ private:
 
     void Prepare()
     {
-        insertNonce = std::make_unique<Stmt>(db, "INSERT OR IGNORE INTO nonces(nonce, at_ms) VALUES(?, ?)");
+        insertNonce = std::make_unique<Stmt>(db, "INSERT OR IGNORE INTO nonces(ts, nonce) VALUES(?, ?)");
         findByToken = std::make_unique<Stmt>(db, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE token_hash = ?");
         findById = std::make_unique<Stmt>(db, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE id = ?");
         insertAccount = std::make_unique<Stmt>(
@@ -365,7 +383,27 @@ private:
             db,
             "SELECT account_id, gcount, amount, account, account_name, email, account_company, created_ms, status "
             "FROM withdrawals WHERE account_id = ? ORDER BY gcount");
-        pruneNonces = std::make_unique<Stmt>(db, "DELETE FROM nonces WHERE at_ms < ?");
+        pruneNonces = std::make_unique<Stmt>(db, "DELETE FROM nonces WHERE ts < ?");
+    }
+
+    // Copies committed pages from the log into the database a few times a second, without
+    // blocking the writer (passive), so the log stays short.
+    void Checkpoints(const std::string& path)
+    {
+        sqlite3* c = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(c);
+            c = nullptr;
+        }
+        std::unique_lock<std::mutex> lock(checkpointMutex);
+        while (!stopping) {
+            checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
+            if (c && !stopping)
+                sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+        if (c)
+            sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_close(c);
     }
 
     void Finalize()
@@ -396,6 +434,10 @@ private:
     bool TryExec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
     sqlite3* db = nullptr;
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWake;
+    bool stopping = false;
     std::unique_ptr<Stmt> insertNonce, findByToken, findById, insertAccount, updateAccount, insertWithdrawal,
         findWithdrawal, listWithdrawals, pruneNonces;
 };

@@ -53,8 +53,9 @@ struct Withdrawal {
 class StoreTx {
 public:
     virtual ~StoreTx() = default;
-    // Records a body's nonce; false when it was seen before (a replay).
-    virtual bool ClaimNonce(const std::string& nonce, int64_t atMs) = 0;
+    // Records a body's nonce with the "Ts" it carries; false when that pair was seen before (a
+    // replay: a replayed body carries its original "Ts").
+    virtual bool ClaimNonce(const std::string& nonce, int64_t ts) = 0;
     virtual std::optional<Account> FindByTokenHash(const std::string& tokenHash) = 0;
     virtual std::optional<Account> FindById(int64_t id) = 0;
     // Returns the new id.
@@ -65,7 +66,7 @@ public:
     virtual void InsertWithdrawal(const Withdrawal& w) = 0;
     virtual std::optional<Withdrawal> FindWithdrawal(int64_t accountId, int32_t gcount) = 0;
     virtual std::vector<Withdrawal> Withdrawals(int64_t accountId) = 0;
-    // Forgets nonces recorded before the moment (they are too old to pass the clock check).
+    // Forgets nonces whose "Ts" is before the moment (too old to pass the clock check).
     virtual void PruneNonces(int64_t beforeMs) = 0;
 };
 

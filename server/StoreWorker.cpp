@@ -1,5 +1,6 @@
 #include "StoreWorker.h"
 
+#include <chrono>
 #include <vector>
 
 namespace server {
@@ -17,6 +18,12 @@ StoreWorker::~StoreWorker()
     }
     wake.notify_all();
     thread.join();
+}
+
+StoreWorker::Stats StoreWorker::Totals()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return stats;
 }
 
 void StoreWorker::Submit(Request request, std::function<void(Reply)> done)
@@ -67,7 +74,15 @@ void StoreWorker::Loop()
         const bool pruning = now - lastPruneMs > 60000;
         if (pruning)
             unitPtrs.push_back(&prune);
+        const auto began = std::chrono::steady_clock::now();
         const bool committed = store.RunUnits(unitPtrs, ok);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++stats.batches;
+            stats.requests += static_cast<int64_t>(batch.size());
+            stats.storeMicros +=
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count();
+        }
         if (committed && pruning)
             lastPruneMs = now;
         for (size_t i = 0; i < batch.size(); ++i) {

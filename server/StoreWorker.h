@@ -26,6 +26,14 @@ public:
 
     void Submit(Request request, std::function<void(Reply)> done);
 
+    // What the worker has done so far (for the log at exit and the load benchmark).
+    struct Stats {
+        int64_t batches = 0;
+        int64_t requests = 0;
+        int64_t storeMicros = 0;  // inside units of work and their commits
+    };
+    Stats Totals();
+
 private:
     struct Job {
         Request request;
@@ -41,6 +49,7 @@ private:
     std::deque<Job> queue;
     bool stopping = false;
     int64_t lastPruneMs = 0;
+    Stats stats;
     std::thread thread;
 };
 

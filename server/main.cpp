@@ -52,8 +52,6 @@ int main(int argc, char** argv)
             using namespace std::chrono;
             return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
         });
-        server::StoreWorker worker(*store, service, config->groupCommitMax);
-
         asio::ssl::context tls(asio::ssl::context::tls_server);
         tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
@@ -61,7 +59,10 @@ int main(int argc, char** argv)
         tls.use_certificate_chain_file(config->cert);
         tls.use_private_key_file(config->key, asio::ssl::context::pem);
 
+        // Declared after the I/O context: the worker is gone before the context, so answers it
+        // hands over while stopping never reach a destroyed context.
         asio::io_context io(config->threads);
+        server::StoreWorker worker(*store, service, config->groupCommitMax);
         const auto address = asio::ip::make_address(config->listen);
         server::HttpServer http(io, tls, {address, config->port}, service, worker, config->limits, log);
 
@@ -85,7 +86,10 @@ int main(int argc, char** argv)
             t.join();
         if (!config->pidFile.empty())
             ::unlink(config->pidFile.c_str());
-        log.Note("vossik-server stopped");
+        const auto st = worker.Totals();
+        log.Note("vossik-server stopped: " + std::to_string(st.requests) + " stored requests in " +
+                 std::to_string(st.batches) + " commits, " +
+                 std::to_string(st.batches ? st.storeMicros / st.batches : 0) + "us per commit");
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "vossik-server: %s\n", ex.what());
         return 1;

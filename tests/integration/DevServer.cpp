@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -12,7 +13,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -91,7 +95,20 @@ bool DevServer::Start()
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
+    // The child inherits the spawning thread's CPU mask.
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    const bool pin = !cpus.empty() && sched_getaffinity(0, sizeof saved, &saved) == 0;
+    if (pin) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c : cpus)
+            CPU_SET(c, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
     const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    if (pin)
+        sched_setaffinity(0, sizeof saved, &saved);
     posix_spawn_file_actions_destroy(&fa);
     ::close(out[1]);
     if (rc != 0) {
@@ -130,12 +147,119 @@ void DevServer::Kill()
     pid = -1;
 }
 
+void DevServer::Stop()
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+}
+
 std::string DevServer::Log() const
 {
     std::ifstream in(config.dir / "devserver" / "server.log");
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+struct CannedServer::Impl {
+    boost::asio::io_context io;
+    boost::asio::ssl::context tls{boost::asio::ssl::context::tls_server};
+    boost::asio::ip::tcp::acceptor acceptor{io};
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::string>> answers;
+    std::map<std::string, int> counts;
+    std::thread thread;
+    bool stopping = false;
+
+    std::string Next(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++counts[path];
+        if (path == "/ctime" && !answers.count(path))
+            return "1700000000";
+        auto& q = answers[path];
+        if (q.empty())
+            return "{}";
+        std::string b = q.front();
+        if (q.size() > 1)
+            q.erase(q.begin());
+        return b;
+    }
+
+    void Serve()
+    {
+        namespace beast = boost::beast;
+        namespace http = beast::http;
+        for (;;) {
+            boost::system::error_code ec;
+            boost::asio::ip::tcp::socket socket(io);
+            acceptor.accept(socket, ec);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stopping)
+                    return;
+            }
+            if (ec)
+                continue;
+            try {
+                beast::ssl_stream<boost::asio::ip::tcp::socket&> stream(socket, tls);
+                stream.handshake(boost::asio::ssl::stream_base::server);
+                beast::flat_buffer buf;
+                http::request<http::string_body> req;
+                http::read(stream, buf, req);
+                http::response<http::string_body> res(http::status::ok, 11);
+                res.body() = Next(std::string(req.target()));
+                res.keep_alive(false);
+                res.prepare_payload();
+                http::write(stream, res);
+                stream.shutdown(ec);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+};
+
+CannedServer::CannedServer(const DevConfig& config) : impl(std::make_unique<Impl>())
+{
+    namespace asio = boost::asio;
+    impl->tls.use_certificate_chain_file((config.dir / "devserver" / "server.pem").string());
+    impl->tls.use_private_key_file((config.dir / "devserver" / "server.key").string(), asio::ssl::context::pem);
+    asio::ip::tcp::endpoint at(asio::ip::make_address("127.0.0.1"), 0);
+    impl->acceptor.open(at.protocol());
+    impl->acceptor.bind(at);
+    impl->acceptor.listen();
+    port = impl->acceptor.local_endpoint().port();
+    impl->thread = std::thread([this] { impl->Serve(); });
+}
+
+CannedServer::~CannedServer()
+{
+    {
+        std::lock_guard<std::mutex> lock(impl->mutex);
+        impl->stopping = true;
+    }
+    // Wake the blocking accept with one last connection.
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket s(io);
+    boost::system::error_code ec;
+    s.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+    impl->thread.join();
+}
+
+void CannedServer::Answer(const std::string& path, std::vector<std::string> bodies)
+{
+    std::lock_guard<std::mutex> lock(impl->mutex);
+    impl->answers[path] = std::move(bodies);
+}
+
+int CannedServer::Requests(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(impl->mutex);
+    return impl->counts[path];
 }
 
 RawReply RawPost(int port, const std::string& caFile, const std::string& path, const std::string& body)

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,36 @@ public:
     bool Start();
     // Kills it at once (no clean shutdown), as a crash or power cut would.
     void Kill();
+    // Asks it to stop (SIGTERM) and waits.
+    void Stop();
     bool Running() const { return pid > 0; }
+    // CPUs the process may run on (empty: any); the load benchmark keeps it to two.
+    void SetCpus(std::vector<int> list) { cpus = std::move(list); }
     std::string Log() const;
 
 private:
     const DevConfig& config;
     std::vector<std::string> extra;
+    std::vector<int> cpus;
     pid_t pid = -1;
+};
+
+// An HTTPS endpoint with the development certificate that answers status 200 with canned bodies
+// per path (each answer used once, the last one repeated; "/ctime" answers a fixed time), for
+// answers the real server never gives.
+class CannedServer {
+public:
+    explicit CannedServer(const DevConfig& config);
+    ~CannedServer();
+    int Port() const { return port; }
+    void Answer(const std::string& path, std::vector<std::string> bodies);
+    int Requests(const std::string& path);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+    int port = 0;
 };
 
 struct RawReply {

@@ -16,6 +16,7 @@
 #include "game/infra/MsgDefine.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/HttpTask.h"
+#include "game/net/HttpInfo.h"
 #include "game/net/HttpUtils.h"
 #include "game/net/NetManager.h"
 #include "game/net/UserInfo.h"
@@ -79,7 +80,6 @@ struct Game {
     }
 
     NetManager& net() { return NetManager::Instance(); }
-    UIManager& ui() { return UIManager::Instance(); }
 
     bool SyncTime()
     {
@@ -223,8 +223,8 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().CostStrength(s, e); }));
     EXPECT_EQ(UserInfo::Strength, 4);
     EXPECT_GT(UserInfo::LeftRecoverStrengthMilliseconds, 590000);
-    EXPECT_EQ(g.ui().OpenCount(NetManager::WaitView), 1);
-    EXPECT_EQ(g.ui().CloseCount(NetManager::WaitView), 1);
+    EXPECT_EQ(g.net().Screens().waitOpened, 1);
+    EXPECT_EQ(g.net().Screens().waitClosed, 1);
     EXPECT_EQ(Keys(g.LastTo("/connect/gonext")->body), With({"RewardId"}));
 
     // Level 1 pays coins, level 2 cash (the amount alone is added).
@@ -299,10 +299,8 @@ TEST_F(NetIntegration, WithTheServerDownRetriesWaitBehindTheWaitViewAndSucceedOn
     server.Kill();
     int logins = 0, loginErrors = 0;
     g.net().Login([&] { ++logins; }, [&] { ++loginErrors; });
-    ASSERT_TRUE(g.StepUntil([&] { return g.ui().OpenCount(NetManager::ConfirmView) == 1; }));
-    const auto& dialog = g.ui().Requests().back();
-    ASSERT_EQ(dialog.View, NetManager::ConfirmView);
-    const auto data = std::any_cast<ConfirmUIData>(dialog.Data);
+    ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 1; }));
+    const ConfirmUIData data = g.net().Screens().lastDialog;
     EXPECT_FALSE(data.Success);
     EXPECT_EQ(data.BigTip, LanguageData::GetLocalization("网络连接失败提示"));
     ASSERT_TRUE(data.callBack);
@@ -318,10 +316,10 @@ TEST_F(NetIntegration, WithTheServerDownRetriesWaitBehindTheWaitViewAndSucceedOn
     g.StepFor(4.5);
     EXPECT_EQ(spent, 0);
     EXPECT_GE(g.CountTo("/connect/gonext"), 3);
-    EXPECT_EQ(g.ui().CloseCount(NetManager::WaitView), 0);
+    EXPECT_EQ(g.net().Screens().waitClosed, 0);
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(g.StepUntil([&] { return spent == 1; }));
-    EXPECT_EQ(g.ui().CloseCount(NetManager::WaitView), 1);
+    EXPECT_EQ(g.net().Screens().waitClosed, 1);
     EXPECT_EQ(UserInfo::Strength, 4);
     g.StepFor(2.5);  // no retry is left over
     EXPECT_EQ(spent, 1);
@@ -357,7 +355,7 @@ TEST_F(NetIntegration, EdgeCasesOfTheClockAndTheWithdrawalFields)
     EXPECT_EQ(UserInfo::Ts(), 0);
     int ok = 0;
     g.net().Login([&] { ++ok; }, {});
-    ASSERT_TRUE(g.StepUntil([&] { return g.ui().OpenCount(NetManager::ConfirmView) == 1; }));
+    ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 1; }));
     EXPECT_EQ(json::parse(g.LastTo("/connect/login")->body)["Ts"], 0);
     EXPECT_EQ(ok, 0);
     EXPECT_NE(server.Log().find("/connect/login 400"), std::string::npos);
@@ -459,4 +457,82 @@ TEST_F(NetIntegration, TheGameTrustsOnlyTheConfiguredAuthority)
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(UserInfo::Ts(), 0);
+}
+
+TEST(NetAnswers, AnswersTheClientCannotReadAreFailuresOfTheirCallNeverCrashes)
+{
+    DevConfig config("canned");
+    testnet::CannedServer canned(config);
+    auto conf = config.dir / "canned.conf";
+    {
+        std::ofstream out(conf);
+        out << "request_key = " << config.RequestKeyHex() << "\napi_host = https://127.0.0.1:" << canned.Port()
+            << "\ntime_host = https://127.0.0.1:" << canned.Port() << "\nca_file = " << config.CaFile() << "\n";
+    }
+    std::filesystem::permissions(conf, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace);
+    Game g(config, conf.string());
+    g.store.SetString("PlayerInfoToken", std::string(64, 'd'));
+
+    // The server time must be decimal seconds.
+    canned.Answer("/ctime", {"soon"});
+    int timeErrors = 0;
+    g.net().GetUnixTime({}, [&] { ++timeErrors; });
+    ASSERT_TRUE(g.StepUntil([&] { return timeErrors == 1; }));
+    EXPECT_EQ(UserInfo::Ts(), 0);
+    canned.Answer("/ctime", {"1700000000"});
+
+    // A register answer whose token cannot be split: the error, then the failure dialog.
+    canned.Answer("/connect/register", {R"({"Level":1,"Token":"no-dot-here"})"});
+    EXPECT_FALSE(g.Run([&](auto s, auto e) { g.net().Regist(s, e); }));
+    EXPECT_EQ(g.store.GetString("PlayerInfoToken"), std::string(64, 'd'));
+    ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 1; }));
+
+    // Login answers that are not a login record.
+    canned.Answer("/connect/login", {"<html>busy</html>", R"({"Level":"seven"})",
+                                     R"({"Level":3,"Strength":2,"Strength_":5,"SpinRwd":null,"NowTime":"2026-12-23 10:00:00"})"});
+    int logins = 0;
+    g.net().Login([&] { ++logins; }, {});
+    ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 2; }));
+    g.net().Screens().lastDialog.callBack();
+    ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 3; }));
+    EXPECT_EQ(UserInfo::CurLevel, 0);
+    g.net().Screens().lastDialog.callBack();
+    ASSERT_TRUE(g.StepUntil([&] { return logins == 1; }));
+    EXPECT_EQ(UserInfo::CurLevel, 3);
+    EXPECT_FALSE(UserInfo::wheelRewardInfo);
+    EXPECT_EQ(UserInfo::CurTime(), *HttpInfo::ParseDateTime("2026-12-23 10:00:00"));
+
+    // An energy answer with a text, then one out of 32 bits, then a good one: two retries.
+    canned.Answer("/connect/gonext", {R"({"Strength":"1","Milliseconds":5})", R"({"Strength":1,"Milliseconds":4294967296})",
+                                      R"({"Strength":1,"Milliseconds":5})"});
+    int spent = 0;
+    g.net().CostStrength([&] { ++spent; }, {});
+    ASSERT_TRUE(g.StepUntil([&] { return spent == 1; }, 8));
+    EXPECT_EQ(canned.Requests("/connect/gonext"), 3);
+    EXPECT_EQ(UserInfo::Strength, 1);
+
+    // A level answer whose "Rwd" is not a record changes nothing until a good one comes.
+    canned.Answer("/connect/reward", {R"({"Rwd":5})", R"({"Rwd":{"Id":4,"This":4,"Type":2,"Amount":30,"Multiple":1,"Next":4}})"});
+    int passed = 0;
+    g.net().PassMission([&] { ++passed; }, {}, 3);
+    g.StepFor(1.0);
+    EXPECT_EQ(UserInfo::CurLevel, 3);
+    ASSERT_TRUE(g.StepUntil([&] { return passed == 1; }, 5));
+    EXPECT_EQ(UserInfo::CurLevel, 4);
+    EXPECT_EQ(UserInfo::passRewardInfo.Amount, 30);
+
+    // A wheel answer with "Rwd" null leaves no wheel record; one without "Rwd" is a failure.
+    UserInfo::wheelRewardInfo = UserInfo::WheelRewardInfo{7, 1, 25, 2, 1, 3};
+    canned.Answer("/connect/spin", {R"({"Strength":1,"Milliseconds":0,"Rwd":null})"});
+    const int32_t usd = UserInfo::Usd;
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().ClaimWheelReward(s, e); }));
+    EXPECT_EQ(UserInfo::Usd, usd + 25);
+    EXPECT_FALSE(UserInfo::wheelRewardInfo);
+
+    // A withdrawal answer with a fraction: the error callback, no retry, nothing changed.
+    canned.Answer("/connect/goods/20", {R"({"Usd":1.5,"GCount":1})"});
+    EXPECT_FALSE(g.Run([&](auto s, auto e) { g.net().WithDraw(s, e, "a", "e", "n"); }));
+    EXPECT_EQ(UserInfo::Usd, usd + 25);
+    EXPECT_EQ(UserInfo::GCount, 0);
 }

@@ -109,6 +109,8 @@ TEST_F(ServiceTest, RefusalsChangeNothing)
     otherKey[5] ^= 0x40;
     const std::string spend = Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}, {"RewardId", int32_t{1}}}, key);
     ASSERT_EQ(Post("/connect/gonext", spend).status, 200);  // the one that counts
+    const std::string login = Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}}, key);
+    ASSERT_EQ(Post("/connect/login", login).status, 200);
     const json afterSpend = State(token);
     struct Case {
         const char* what;
@@ -118,6 +120,7 @@ TEST_F(ServiceTest, RefusalsChangeNothing)
     const std::string foreign(64, 'a');
     const Case cases[] = {
         {"replayed body", "/connect/gonext", spend, 409},
+        {"replayed login", "/connect/login", login, 409},
         {"wrong key", "/connect/gonext",
          Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}, {"RewardId", int32_t{1}}}, otherKey), 400},
         {"tampered Mutiple", "/connect/reward",

@@ -118,6 +118,7 @@ struct HttpClient::Impl {
     }
 };
 
+HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
 HttpClient::Impl& HttpClient::impl()

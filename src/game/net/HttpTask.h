@@ -64,6 +64,7 @@ private:
 // in the order they ended. Destroying it cancels what is in flight without calling back.
 class HttpClient : public SingletonManager<HttpClient> {
 public:
+    HttpClient();
     ~HttpClient() override;
     // Starts the exchange of a filled task.
     void Start(std::shared_ptr<HttpTask> task);

@@ -101,8 +101,17 @@ std::shared_ptr<HttpTask> NetManager::ApiTask(const char* path, std::function<vo
     return task;
 }
 
-void NetManager::OpenWait() { UIManager::Instance().OpenUI(WaitView); }
-void NetManager::CloseWait() { UIManager::Instance().CloseUI(WaitView); }
+void NetManager::OpenWait()
+{
+    ++screens.waitOpened;
+    UIManager::Instance().OpenUI(WaitView);
+}
+
+void NetManager::CloseWait()
+{
+    ++screens.waitClosed;
+    UIManager::Instance().CloseUI(WaitView);
+}
 
 void NetManager::GetUnixTime(TaskCallback callback, Action error)
 {
@@ -115,7 +124,10 @@ void NetManager::GetUnixTime(TaskCallback callback, Action error)
                                          return;
                                      }
                                      // Decimal Unix seconds, nothing else.
-                                     const std::string& body = t.DataAsText();
+                                     std::string body = t.DataAsText();
+                                     while (!body.empty() && (body.back() == '\n' || body.back() == '\r' ||
+                                                              body.back() == ' '))
+                                         body.pop_back();
                                      int64_t seconds = 0;
                                      bool ok = !body.empty() && body.size() <= 12;
                                      for (char c : body)
@@ -349,7 +361,15 @@ void NetManager::ShowNetworkFailure()
     GetUnixTime({}, {});
     ConfirmUIData data;
     data.Success = false;
-    data.BigTip = LanguageData::GetLocalization("网络连接失败提示");
+    // The dialog must open even when the text table is missing (its lookup throws then).
+    try {
+        data.BigTip = LanguageData::GetLocalization("网络连接失败提示");
+    } catch (const std::exception& ex) {
+        Dbg::LogError(std::string("no text for the network-failure dialog: ") + ex.what());
+        data.BigTip = "网络连接失败提示";
+    }
     data.callBack = [this] { RetryLastOperation(); };
+    ++screens.dialogs;
+    screens.lastDialog = data;
     UIManager::Instance().OpenUI(ConfirmView, data);
 }

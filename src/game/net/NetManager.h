@@ -13,6 +13,7 @@
 #include <string>
 
 #include "game/core/Singletons.h"
+#include "game/screens/menu/ConfirmUIData.h"
 
 class HttpTask;
 
@@ -51,6 +52,15 @@ public:
     // Refreshes the server time, then opens the confirm dialog whose button retries.
     void ShowNetworkFailure();
 
+    // What this client asked of the screens so far (automation and tests read it).
+    struct ScreenRequests {
+        int waitOpened = 0;
+        int waitClosed = 0;
+        int dialogs = 0;            // network-failure dialogs opened
+        ConfirmUIData lastDialog;   // the data of the last one
+    };
+    const ScreenRequests& Screens() const { return screens; }
+
     // The retry record (read by tests and tools).
     const std::string& LastOperation() const { return lastOperation; }
     int LastArgumentCount() const { return lastArgumentCount; }
@@ -68,6 +78,7 @@ private:
     void CloseWait();
 
     std::map<std::string, Invoker> methodsByName;
+    ScreenRequests screens;
     std::string lastOperation;
     int lastArgumentCount = 0;
     Action lastSuccess, lastError;
