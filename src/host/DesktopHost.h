@@ -28,7 +28,7 @@ struct DesktopHostOptions {
     double loadSeconds = 3.0;     // time a load takes
     double retrySeconds = 8.0;    // wait after a load that found no advert
     bool adsReadyAtOnce = false;  // test switch: every advert loaded, always filled, no waiting
-    int attributionStatus = 0;    // reported once after start-up
+    int attributionStatus = 1;    // reported once after start-up (the game's default user type)
     double interstitialSeconds = 5.0;
     double interstitialCloseAfter = 3.0;
     double rewardedSeconds = 15.0;

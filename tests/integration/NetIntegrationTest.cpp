@@ -22,6 +22,9 @@
 #include "game/net/UserInfo.h"
 #include "game/net/Wire.h"
 #include "game/platform/AdController.h"
+#include "game/platform/CrossAndroid.h"
+#include "game/platform/PlatformController.h"
+#include "host/DesktopHost.h"
 #include "game/screens/menu/ConfirmUIData.h"
 #include "game/ui/UIManager.h"
 
@@ -41,11 +44,21 @@ struct Game {
         std::string body;  // the plain JSON text
     };
     std::vector<Sent> sent;
+    host::DesktopHost* desktop = nullptr;
 
     Game(const DevConfig& config, const std::string& clientConf = {})
         : store((config.dir / "store.sqlite").string())
     {
         world.SetStore(&store);
+        // The desktop host, with adverts ready at once and closable after a moment.
+        AdController::ResetForNewRun();
+        PlatformController::ResetForNewRun();
+        host::DesktopHostOptions ho;
+        ho.dataDir = config.dir.string();
+        ho.adsReadyAtOnce = true;
+        ho.interstitialCloseAfter = 0.2;
+        desktop = &host::DesktopHost::Install(world, ho);
+        PlatformController::Init();
         UserInfo::Reset();
         Messenger::Cleanup();
         EXPECT_TRUE(HttpUtils::LoadClientConfig(clientConf.empty() ? config.ClientConf() : clientConf));
@@ -195,7 +208,7 @@ TEST_F(NetIntegration, FirstStartRegistersThenLogsInAndALaterStartLogsInWithTheS
         ASSERT_TRUE(UserInfo::wheelRewardInfo);
         EXPECT_EQ(UserInfo::wheelRewardInfo->This, 10);
         EXPECT_NEAR(static_cast<double>(UserInfo::CurTime()), static_cast<double>(engine::SystemUtcNowMs()), 5000.0);
-        EXPECT_EQ(AdController::UserIdentifier(), userId);
+        EXPECT_EQ(g.desktop->UserIdentifier(), userId);
     }
     Game later(config);
     EXPECT_FALSE(UserInfo::NewPlayer());
@@ -271,7 +284,11 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
               With({"GCount", "Account", "AccountName", "Email"}));
     EXPECT_EQ(g.net().LastOperation(), "WatchVideoAddStrength");  // a withdrawal leaves the record alone
 
-    g.net().InterstitialCompleted();
+    // An interstitial shown through the host and closed: the server hears of it.
+    AdController::ShowInterstitialAd("_ClosePauseUI");
+    ASSERT_TRUE(AdController::IsInterstitialAdPlaying());
+    ASSERT_TRUE(g.StepUntil([&] { return g.desktop->PressClose(); }));
+    ASSERT_TRUE(g.StepUntil([&] { return !AdController::IsInterstitialAdPlaying(); }));
     g.net().QueryStrength();
     ASSERT_TRUE(g.StepUntil([&] { return QueryInt(config.Db(), "SELECT interstitials FROM accounts") == 1; }));
 
