@@ -10,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libpugixml-dev libboost1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-noto-color-emoji
+  libfreetype-dev zlib1g-dev libvorbis-dev sox
   xvfb xauth xdg-utils imagemagick
 )
 

@@ -10,6 +10,7 @@
 #include "engine/Paths.h"
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/MediaSession.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
 #include "game/ui/Gallery.h"
@@ -66,7 +67,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    auto media = engine::StartMedia(world, *platform, cl->screenshot, cl->frames);
     engine::RunFrames(world, *platform, cl->frames);
+    media.reset();
     engine::Log::OpenFile({});
     return 0;
 }

@@ -337,7 +337,7 @@ size_t ParticleEffect::ParticleCount() const
     return n;
 }
 
-void ParticleEffect::Emit(const EmitterDesc& d, Runner& r, int count)
+void ParticleEffect::Emit(const EmitterDesc& d, Runner& r, int count, float spread)
 {
     const float k = model->scale;
     for (int i = 0; i < count && static_cast<int>(r.particles.size()) < d.maxParticles; ++i) {
@@ -355,6 +355,15 @@ void ParticleEffect::Emit(const EmitterDesc& d, Runner& r, int count)
         p.size = Rand(d.size) * k;
         p.rot = Rand(d.rotation);
         p.spin = Rand(d.spin);
+        if (spread > 0 && count > 1) {
+            // Born earlier within a long step: catch up with the time since.
+            p.age = spread * static_cast<float>(count - 1 - i) / static_cast<float>(count);
+            if (p.age >= p.life)
+                continue;
+            p.vel = p.vel + d.gravity * (k * p.age);
+            p.pos = p.pos + p.vel * p.age;
+            p.rot += p.spin * p.age;
+        }
         r.particles.push_back(p);
     }
 }
@@ -395,7 +404,7 @@ void ParticleEffect::Simulate(float dt)
             r.emitCarry += span * d.rate;
             const int n = static_cast<int>(r.emitCarry);
             r.emitCarry -= n;
-            Emit(d, r, n);
+            Emit(d, r, n, span);
         }
         if (local >= d.duration) {
             if (d.loop) {

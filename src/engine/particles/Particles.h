@@ -131,7 +131,8 @@ private:
         TextureRef texture;
         bool textureResolved = false;
     };
-    void Emit(const EmitterDesc& d, Runner& r, int count);
+    // spread > 0: the particles were born evenly over the last `spread` seconds (aged to match).
+    void Emit(const EmitterDesc& d, Runner& r, int count, float spread = 0);
     float Rand(FloatRange r);
 
     std::shared_ptr<const EffectModel> model;

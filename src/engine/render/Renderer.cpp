@@ -185,8 +185,9 @@ std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height)
 {
     auto impl = std::make_unique<Impl>();
     impl->headless = true;
+    // ARGB8888 is the software renderer's own format: its blits and blends take the fast paths.
     impl->surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
-                                                   SDL_PIXELFORMAT_RGBA32);
+                                                   SDL_PIXELFORMAT_ARGB8888);
     if (!impl->surface) {
         Log::Error(std::string("cannot create the headless frame: ") + SDL_GetError());
         return nullptr;
@@ -218,7 +219,7 @@ TextureRef Renderer::LoadTexture(const uint8_t* data, size_t size, const std::st
     SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!s)
         return fail(IMG_GetError());
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
     if (!rgba)
         return fail(SDL_GetError());
@@ -236,8 +237,11 @@ TextureRef Renderer::CreateTexture(int width, int height, const uint8_t* rgba, c
 {
     if (width <= 0 || height <= 0 || !rgba)
         return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* wrapped = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = wrapped ? SDL_ConvertSurfaceFormat(wrapped, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (wrapped)
+        SDL_FreeSurface(wrapped);
     if (!s)
         return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(impl->device->renderer, s);
@@ -347,11 +351,15 @@ void Renderer::DrawImage(const Texture& texture, const Rect& dest, const Affine2
     const float amount = std::clamp(how.fill.amount, 0.0f, 1.0f);
     const float x0 = dest.x, y0 = dest.y, x1 = dest.x + dest.w, y1 = dest.y + dest.h;
 
+    auto emit = [&](float qx0, float qy0, float qx1, float qy1, float qu0, float qv0, float qu1, float qv1) {
+        Quad(out, mm, qx0, qy0, qx1, qy1, qu0, qv0, qu1, qv1, col);
+    };
+
     switch (how.fill.method) {
     case FillMethod::None: {
         const bool sliced = how.sliceLeft > 0 || how.sliceTop > 0 || how.sliceRight > 0 || how.sliceBottom > 0;
         if (!sliced) {
-            Quad(out, mm, x0, y0, x1, y1, u0, v0, u1, v1, col);
+            emit(x0, y0, x1, y1, u0, v0, u1, v1);
             break;
         }
         // Borders keep their source size unless the box is too small for both, then shrink evenly.
@@ -373,23 +381,23 @@ void Renderer::DrawImage(const Texture& texture, const Rect& dest, const Affine2
         const float vs[4] = {v0, v0 + how.sliceTop * dv, v1 - how.sliceBottom * dv, v1};
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i)
-                Quad(out, mm, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], col);
+                emit(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1]);
         break;
     }
     case FillMethod::Horizontal: {
         const float cut = dest.w * amount, ucut = (u1 - u0) * amount;
         if (how.fill.origin == 1)
-            Quad(out, mm, x1 - cut, y0, x1, y1, u1 - ucut, v0, u1, v1, col);
+            emit(x1 - cut, y0, x1, y1, u1 - ucut, v0, u1, v1);
         else
-            Quad(out, mm, x0, y0, x0 + cut, y1, u0, v0, u0 + ucut, v1, col);
+            emit(x0, y0, x0 + cut, y1, u0, v0, u0 + ucut, v1);
         break;
     }
     case FillMethod::Vertical: {
         const float cut = dest.h * amount, vcut = (v1 - v0) * amount;
         if (how.fill.origin == 1)
-            Quad(out, mm, x0, y1 - cut, x1, y1, u0, v1 - vcut, u1, v1, col);
+            emit(x0, y1 - cut, x1, y1, u0, v1 - vcut, u1, v1);
         else
-            Quad(out, mm, x0, y0, x1, y0 + cut, u0, v0, u1, v0 + vcut, col);
+            emit(x0, y0, x1, y0 + cut, u0, v0, u1, v0 + vcut);
         break;
     }
     case FillMethod::Radial90:

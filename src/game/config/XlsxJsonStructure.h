@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/config/RecordJson.h"
@@ -37,7 +38,8 @@ public:
             (void)ReadJson(name);
             return {};
         } else {
-            return recordjson::ReadDocument<T>(ReadJson(name), name, false);
+            XlsxJsonStructure<T> doc{recordjson::ReadDocument<T>(ReadJson(name), name, false)};
+            return std::move(doc.data);
         }
     }
 

@@ -9,6 +9,7 @@ void AssetBundleManager::Load()
         return;
     }
     started = true;
+    loading = true;
     StartRoutine(LoadRoutine(), "LoadRoutine");
 }
 
@@ -30,28 +31,33 @@ bool AssetBundleManager::IsLoaded(const std::string& pack) const
 
 engine::Routine AssetBundleManager::LoadRoutine()
 {
-    // One transfer at a time, in order.
-    for (auto& s : slots) {
-        s.transfer = std::make_unique<engine::UrlTransfer>(engine::ToUrl(engine::StreamingAssetsDir() + "/" + s.name));
-        engine::UrlTransfer* t = s.transfer.get();
-        co_await engine::WaitUntil([t] { return t->isDone(); });
+    // One transfer at a time, in order. (Plain index loops and named waits: the compiler's
+    // coroutine support is happier without references and temporaries alive across a wait.)
+    for (size_t i = 0; i < slots.size(); ++i) {
+        slots[i].transfer =
+            std::make_unique<engine::UrlTransfer>(engine::ToUrl(engine::StreamingAssetsDir() + "/" + slots[i].name));
+        engine::WaitUntil transferEnded([this, i] { return slots[i].transfer->isDone(); });
+        co_await transferEnded;
     }
-    for (auto& s : slots) {
-        if (!s.transfer->error().empty()) {
-            Dbg::LogError(std::string("asset pack ") + s.name + " failed to load: " + s.transfer->error());
-            s.transfer.reset();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!slots[i].transfer->error().empty()) {
+            Dbg::LogError(std::string("asset pack ") + slots[i].name + " failed to load: " + slots[i].transfer->error());
+            slots[i].transfer.reset();
             continue;
         }
-        std::vector<uint8_t> bytes = s.transfer->TakeBytes();
+        std::vector<uint8_t> bytes = slots[i].transfer->TakeBytes();
         packformat::Unscramble(bytes.data(), bytes.size());
-        auto request = engine::AssetPack::LoadFromMemoryAsync(std::move(bytes), s.name);
-        co_await engine::WaitUntil([request] { return request->isDone; });
+        std::shared_ptr<engine::AssetPackRequest> request =
+            engine::AssetPack::LoadFromMemoryAsync(std::move(bytes), slots[i].name);
+        engine::WaitUntil readerDone([request] { return request->isDone; });
+        co_await readerDone;
         if (request->pack) {
-            s.pack = request->pack;
-            s.loaded = true;
+            slots[i].pack = request->pack;
+            slots[i].loaded = true;
         } else {
             Dbg::LogError(request->error);
         }
-        s.transfer.reset();
+        slots[i].transfer.reset();
     }
+    loading = false;
 }

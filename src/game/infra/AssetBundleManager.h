@@ -42,6 +42,8 @@ public:
     // The UI packs (nullptr until loaded); the UI manager registers its packages from them.
     const std::shared_ptr<engine::AssetPack>& menuBundle() const { return slots[3].pack; }
     const std::shared_ptr<engine::AssetPack>& gamestageBundle() const { return slots[4].pack; }
+    // True from Load() until the loading routine has taken every pack (loaded or failed).
+    bool IsLoading() const { return loading; }
     // Whether one pack (by name) is loaded.
     bool IsLoaded(const std::string& pack) const;
 
@@ -61,4 +63,5 @@ private:
                                {GameConfig::AB_menu, {}, {}, false},
                                {GameConfig::AB_gamestage, {}, {}, false}}};
     bool started = false;
+    bool loading = false;
 };

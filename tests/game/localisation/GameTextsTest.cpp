@@ -4,10 +4,11 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -41,15 +42,28 @@ std::string ReadFile(const fs::path& p)
 // Keys passed as literals to the lookups, with the file they are in.
 std::map<std::string, std::string> KeysInSources(const fs::path& root)
 {
-    static const std::regex call(R"re((?:GetLocalization|GetLang|SetLangKey)\(\s*"((?:[^"\\]|\\.)*)")re");
     std::map<std::string, std::string> keys;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const auto ext = e.path().extension();
         if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h"))
             continue;
         const std::string text = ReadFile(e.path());
-        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
-            keys.emplace((*it)[1].str(), e.path().string());
+        for (const std::string call : {"GetLocalization(", "GetLang(", "SetLangKey("}) {
+            for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+                size_t i = at + call.size();
+                while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+                    ++i;
+                if (i >= text.size() || text[i] != '"')
+                    continue;  // not a literal key
+                std::string key;
+                for (++i; i < text.size() && text[i] != '"'; ++i) {
+                    if (text[i] == '\\' && i + 1 < text.size())
+                        ++i;
+                    key += text[i];
+                }
+                keys.emplace(key, e.path().string());
+            }
+        }
     }
     return keys;
 }
