@@ -1,12 +1,11 @@
 // The cost of one durable write to the key/value store: every change of the player's data is
 // written at once in its own transaction, so this is the price of a coin or prop change.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
+#include "engine/KeyValueStore.h"
 
+#include <benchmark/benchmark.h>
 #include <filesystem>
 #include <string>
-
-#include "engine/KeyValueStore.h"
+#include <unistd.h>
 
 namespace {
 struct TempStore {
@@ -32,7 +31,11 @@ void BM_StoreSetIntSameKey(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(t.store->SetInt("Coins", ++v));
 }
-BENCHMARK(BM_StoreSetIntSameKey)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreSetIntSameKey)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 void BM_StoreSetStringTaskLine(benchmark::State& state)
 {
@@ -43,7 +46,11 @@ void BM_StoreSetStringTaskLine(benchmark::State& state)
         benchmark::DoNotOptimize(t.store->SetString("PlayerTaskInfo1", line));
     }
 }
-BENCHMARK(BM_StoreSetStringTaskLine)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreSetStringTaskLine)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 void BM_StoreGetInt(benchmark::State& state)
 {
@@ -53,4 +60,4 @@ void BM_StoreGetInt(benchmark::State& state)
         benchmark::DoNotOptimize(t.store->GetInt("Coins", 0));
 }
 BENCHMARK(BM_StoreGetInt)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
-}  // namespace
+} // namespace

@@ -9,6 +9,13 @@ namespace engine {
 
 namespace {
 World* current = nullptr;
+// Live worlds in creation order: the newest is current, and a world destroyed out of order
+// never leaves a dangling current behind.
+std::vector<World*>& LiveWorlds()
+{
+    static std::vector<World*> worlds;
+    return worlds;
+}
 }
 
 World::World(WorldOptions o) : options(o)
@@ -16,7 +23,7 @@ World::World(WorldOptions o) : options(o)
     if (options.seeded)
         worldRandom.Seed(options.seed);
     worldClock.SetFollowsWallClock(!options.headless);
-    previous = current;
+    LiveWorlds().push_back(this);
     current = this;
 }
 
@@ -29,8 +36,8 @@ World::~World()
     for (auto& s : routines)
         DestroyRoutine(*s);
     routines.clear();
-    if (current == this)
-        current = previous;
+    std::erase(LiveWorlds(), this);
+    current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 World& World::Current()

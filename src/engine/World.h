@@ -141,7 +141,6 @@ private:
     std::vector<Message> messages;
     bool quitRequested = false;
     bool tearingDown = false;
-    World* previous = nullptr;
 };
 
 }  // namespace engine

@@ -185,3 +185,35 @@ TEST(Routine, ExceptionInsideIsLoggedAndEndsOnlyThatRoutine)
     EXPECT_FALSE(hb.Running());
     EXPECT_EQ(n, 4);
 }
+
+TEST(Routine, EveryWaitLastsAtLeastUntilTheNextFrame)
+{
+    // Started from a per-frame step, a zero wait still resumes only in the next frame.
+    struct Starter : Component {
+        std::vector<int64_t> resumed;
+        bool fired = false;
+        void Update() override
+        {
+            if (fired)
+                return;
+            fired = true;
+            auto zero = [](Starter& s, int kind) -> Routine {
+                if (kind == 0)
+                    co_await WaitForSeconds(0.0f);
+                else if (kind == 1)
+                    co_await WaitForSecondsRealtime(0.0f);
+                else
+                    co_await WaitFrames(0);
+                s.resumed.push_back(s.world().clock().FrameCount());
+            };
+            for (int kind = 0; kind < 3; ++kind)
+                StartRoutine(zero(*this, kind));
+        }
+    };
+    World w;
+    auto& s = w.CreateObject("o").AddComponent<Starter>();
+    w.Step();
+    EXPECT_TRUE(s.resumed.empty());
+    w.Step();
+    EXPECT_EQ(s.resumed, (std::vector<int64_t>{2, 2, 2}));
+}

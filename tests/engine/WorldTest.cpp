@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/World.h"
 
 using namespace engine;
@@ -167,4 +169,18 @@ TEST(Random, SeededGeneratorRepeatsAndStaysInRange)
         EXPECT_LT(x, 9);
     }
     EXPECT_EQ(a.Range(5, 5), 5);
+}
+
+TEST(World, TheNewestLiveWorldIsCurrentEvenWhenWorldsEndOutOfOrder)
+{
+    auto first = std::make_unique<World>();
+    auto second = std::make_unique<World>();
+    EXPECT_EQ(&World::Current(), second.get());
+    first.reset();
+    EXPECT_EQ(&World::Current(), second.get());
+    auto third = std::make_unique<World>();
+    second.reset();
+    EXPECT_EQ(&World::Current(), third.get());
+    third.reset();
+    EXPECT_FALSE(World::HasCurrent());
 }

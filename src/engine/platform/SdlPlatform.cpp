@@ -43,8 +43,12 @@ public:
             SDL_DestroyRenderer(renderer);
         if (window)
             SDL_DestroyWindow(window);
-        if (videoUp)
+        if (videoUp) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            // The last one out shuts SDL down fully, which also releases its desktop-bus link.
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+                SDL_Quit();
+        }
     }
 
     bool Headless() const override { return false; }

@@ -4,7 +4,6 @@
 // Main thread only.
 #pragma once
 
-#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -38,11 +37,6 @@ public:
     // With keepActive the object stays active (for a caller that hides it another way).
     bool Release(T* element, bool keepActive)
     {
-        if (element && !IsUsable(element) && std::find(this->m_ActiveList.begin(), this->m_ActiveList.end(), element) !=
-                                                  this->m_ActiveList.end()) {
-            Forget(element);  // destroyed while handed out: nothing left to take back
-            return false;
-        }
         if (!ObjectPool<T>::Release(element))
             return false;
         if (!keepActive)
@@ -52,8 +46,11 @@ public:
 
     void ReleaseAll()
     {
-        while (!this->m_ActiveList.empty())
-            Release(this->m_ActiveList.front());
+        while (!this->m_ActiveList.empty()) {
+            T* front = this->m_ActiveList.front();
+            if (!Release(front))
+                this->m_ActiveList.remove(front);
+        }
     }
 
 protected:
@@ -67,16 +64,18 @@ protected:
         return made;
     }
 
-    bool IsUsable(T* element) const override
+    // Before every use, so that a dead component's address (which a new one may take) never
+    // stays on the books.
+    void Sweep() override
     {
-        auto it = life.find(element);
-        return it != life.end() && it->second.Alive();
-    }
-
-    void Forget(T* element) override
-    {
-        ObjectPool<T>::Forget(element);
-        life.erase(element);
+        for (auto it = life.begin(); it != life.end();) {
+            if (it->second.Alive()) {
+                ++it;
+                continue;
+            }
+            this->Forget(it->first);
+            it = life.erase(it);
+        }
     }
 
 private:

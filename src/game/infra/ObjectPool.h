@@ -34,16 +34,12 @@ public:
     // A returned object, or a new one; nullptr (logged) when Create makes none.
     T* Get()
     {
+        Sweep();
         T* element = nullptr;
-        while (!element && !m_InactiveStack.empty()) {
+        if (!m_InactiveStack.empty()) {
             element = m_InactiveStack.back();
             m_InactiveStack.pop_back();
-            if (!IsUsable(element)) {
-                Forget(element);  // gone while it waited in the pool
-                element = nullptr;
-            }
-        }
-        if (!element) {
+        } else {
             element = Create();
             if (!element) {
                 Dbg::LogError("ObjectPool: Create made no object");
@@ -61,6 +57,7 @@ public:
     // or that was already returned.
     bool Release(T* element)
     {
+        Sweep();
         // A second release is named as such (it is not in the active list either).
         if (std::find(m_InactiveStack.begin(), m_InactiveStack.end(), element) != m_InactiveStack.end()) {
             Dbg::LogError("Internal error. Trying to destroy object that is already released to pool.");
@@ -87,8 +84,11 @@ public:
     // Releases the handed-out objects, first to last.
     void ReleaseAll()
     {
-        while (!m_ActiveList.empty())
-            Release(m_ActiveList.front());
+        while (!m_ActiveList.empty()) {
+            T* front = m_ActiveList.front();
+            if (!Release(front))
+                m_ActiveList.remove(front);  // never loop on a bad entry
+        }
     }
 
 protected:
@@ -102,15 +102,16 @@ protected:
             return nullptr;
         }
     }
-    // False for an object that can no longer be handed out (a pooled component destroyed with
-    // its scene object); it is dropped from the pool.
-    virtual bool IsUsable(T*) const { return true; }
-    // Drops an object from the pool's books without touching it (it is gone).
-    virtual void Forget(T* element)
+    // Drops objects that are gone (a pooled component destroyed with its scene object) before
+    // the pool is used; the plain pool's objects never go.
+    virtual void Sweep() {}
+    // Takes an object off the pool's books without touching it.
+    void Forget(T* element)
     {
+        countAll -= static_cast<int>(std::count(m_ActiveList.begin(), m_ActiveList.end(), element) +
+                                     std::count(m_InactiveStack.begin(), m_InactiveStack.end(), element));
         m_ActiveList.remove(element);
         std::erase(m_InactiveStack, element);
-        --countAll;
     }
 
     std::list<T*> m_ActiveList;

@@ -1,15 +1,18 @@
 #include "game/playerdata/BackGroundInfo.h"
 
-#include <algorithm>
-
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 
+#include <algorithm>
+
 using PSC = PlayerSettingComponent;
 
-int32_t BackGroundInfo::CurBackGround() const { return PSC::ReadInt(PlayerSettingEnum::GameBackground); }
+int32_t BackGroundInfo::CurBackGround() const
+{
+    return PSC::ReadInt(PlayerSettingEnum::GameBackground);
+}
 
 void BackGroundInfo::OnChangeBack(int32_t id)
 {

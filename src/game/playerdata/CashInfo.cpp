@@ -1,9 +1,9 @@
 #include "game/playerdata/CashInfo.h"
 
-#include <limits>
-
 #include "game/localisation/LanguageData.h"
 #include "game/net/UserInfo.h"
+
+#include <limits>
 
 std::string CashInfo::GetCashNum() const
 {

@@ -1,11 +1,11 @@
 #include "game/playerdata/CoinInfo.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+
+#include <algorithm>
+#include <limits>
 
 int32_t CoinInfo::CoinsNum() const
 {

@@ -5,22 +5,21 @@
 // operations are not supported and throw NotImplementedError. Main thread only.
 #pragma once
 
+#include "engine/KeyValueStore.h"
+#include "game/playerdata/Serialization.h"
+#include "game/playerdata/StoredValue.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/KeyValueStore.h"
-#include "game/playerdata/Serialization.h"
-#include "game/playerdata/StoredValue.h"
-
 struct NotImplementedError : std::logic_error {
     NotImplementedError() : std::logic_error("not implemented") {}
 };
 
-template <class K, class V>
-class DictionaryData : public StoredValue {
+template <class K, class V> class DictionaryData : public StoredValue {
 public:
     using Dictionary = OrderedDictionary<K, V>;
 

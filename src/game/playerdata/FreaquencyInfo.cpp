@@ -1,7 +1,5 @@
 #include "game/playerdata/FreaquencyInfo.h"
 
-#include <algorithm>
-
 #include "game/infra/Dbg.h"
 #include "game/infra/TimeHelper.h"
 #include "game/localisation/LanguageData.h"
@@ -9,9 +7,20 @@
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerDataViews.h"
 
-int32_t FreaquencyInfo::GetPlayerFrequency() const { return UserInfo::Strength; }
-int32_t FreaquencyInfo::GetPlayerFrequencyLimit() const { return UserInfo::MaxStrength; }
-bool FreaquencyInfo::FrequencyIsFull() const { return UserInfo::Strength >= UserInfo::MaxStrength; }
+#include <algorithm>
+
+int32_t FreaquencyInfo::GetPlayerFrequency() const
+{
+    return UserInfo::Strength;
+}
+int32_t FreaquencyInfo::GetPlayerFrequencyLimit() const
+{
+    return UserInfo::MaxStrength;
+}
+bool FreaquencyInfo::FrequencyIsFull() const
+{
+    return UserInfo::Strength >= UserInfo::MaxStrength;
+}
 void FreaquencyInfo::SyncGetTime()
 {
     syncTime = UserInfo::Ts();
@@ -60,5 +69,11 @@ void FreaquencyInfo::UseFrequencyToDo(std::function<void()> action)
     Dbg::Log("frequency not enough ");
 }
 
-int32_t FreaquencyInfo::GetFreeCount() const { return UserInfo::DailyADStrength; }
-int32_t FreaquencyInfo::FreeAddCount() const { return UserInfo::AdvStrength; }
+int32_t FreaquencyInfo::GetFreeCount() const
+{
+    return UserInfo::DailyADStrength;
+}
+int32_t FreaquencyInfo::FreeAddCount() const
+{
+    return UserInfo::AdvStrength;
+}

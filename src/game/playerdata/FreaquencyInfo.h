@@ -36,5 +36,5 @@ public:
 
 private:
     int64_t syncTime = 0;
-    double trackedLeft = 0;  // the time to the next point as last synchronised or set here
+    double trackedLeft = 0; // the time to the next point as last synchronised or set here
 };

@@ -4,18 +4,17 @@
 // T is a JSON scalar (integers, floats, bool, std::string). Main thread only.
 #pragma once
 
+#include "engine/KeyValueStore.h"
+#include "game/playerdata/Serialization.h"
+#include "game/playerdata/StoredValue.h"
+
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/KeyValueStore.h"
-#include "game/playerdata/Serialization.h"
-#include "game/playerdata/StoredValue.h"
-
-template <class T>
-class ListData : public StoredValue {
+template <class T> class ListData : public StoredValue {
 public:
     explicit ListData(std::string key, std::optional<std::vector<T>> defaultValue = std::nullopt)
         : StoredValue(std::move(key)), defaultValue(defaultValue.value_or(std::vector<T>{}))
@@ -37,10 +36,7 @@ public:
         storedvalue::ReportUnreadable(key, text, problem);
         return defaultValue;
     }
-    void SetValue(const std::vector<T>& list) const
-    {
-        engine::KeyValueStore::Current().SetString(key, Text(list));
-    }
+    void SetValue(const std::vector<T>& list) const { engine::KeyValueStore::Current().SetString(key, Text(list)); }
     const std::vector<T>& DefaultValue() const { return defaultValue; }
 
     int32_t Count() const { return static_cast<int32_t>(Value().size()); }

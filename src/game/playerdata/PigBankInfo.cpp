@@ -1,16 +1,19 @@
 #include "game/playerdata/PigBankInfo.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "game/core/GameConfig.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 
+#include <algorithm>
+#include <limits>
+
 using PSC = PlayerSettingComponent;
 
-int32_t PigBankInfo::GetContainsCoinsNum() const { return PSC::ReadInt(PlayerSettingEnum::PigBankCoinNum); }
+int32_t PigBankInfo::GetContainsCoinsNum() const
+{
+    return PSC::ReadInt(PlayerSettingEnum::PigBankCoinNum);
+}
 
 bool PigBankInfo::OnSettleMent()
 {
@@ -19,8 +22,14 @@ bool PigBankInfo::OnSettleMent()
     return false;
 }
 
-bool PigBankInfo::CheckForShowPage() const { return GetContainsCoinsNum() >= GameConfig::PigBankVal1; }
-int32_t PigBankInfo::GetKeysNum() const { return PSC::ReadInt(PlayerSettingEnum::PigBankKeyNum); }
+bool PigBankInfo::CheckForShowPage() const
+{
+    return GetContainsCoinsNum() >= GameConfig::PigBankVal1;
+}
+int32_t PigBankInfo::GetKeysNum() const
+{
+    return PSC::ReadInt(PlayerSettingEnum::PigBankKeyNum);
+}
 
 void PigBankInfo::OnGetKey()
 {

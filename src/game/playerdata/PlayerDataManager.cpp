@@ -15,14 +15,10 @@
 #include "game/playerdata/StarBoxInfo.h"
 
 PlayerDataManager::PlayerDataManager()
-    : pigBank(std::make_unique<PigBankInfo>(*this)),
-      frequency(std::make_unique<FreaquencyInfo>()),
-      coins(std::make_unique<CoinInfo>()),
-      cash(std::make_unique<CashInfo>()),
-      backGround(std::make_unique<BackGroundInfo>()),
-      props(std::make_unique<PlayerPropInfo>(*this)),
-      starBox(std::make_unique<StarBoxInfo>(*this)),
-      lottery(std::make_unique<PlayerLotteryInfo>()),
+    : pigBank(std::make_unique<PigBankInfo>(*this)), frequency(std::make_unique<FreaquencyInfo>()),
+      coins(std::make_unique<CoinInfo>()), cash(std::make_unique<CashInfo>()),
+      backGround(std::make_unique<BackGroundInfo>()), props(std::make_unique<PlayerPropInfo>(*this)),
+      starBox(std::make_unique<StarBoxInfo>(*this)), lottery(std::make_unique<PlayerLotteryInfo>()),
       tasks(std::make_unique<PlayerTaskInfo>())
 {
 }
@@ -34,14 +30,20 @@ void PlayerDataManager::Init()
     SingletonManager<PlayerDataManager>::Init();
 }
 
-int32_t PlayerDataManager::GetPlayerLevel() const { return UserInfo::CurLevel; }
+int32_t PlayerDataManager::GetPlayerLevel() const
+{
+    return UserInfo::CurLevel;
+}
 
 void PlayerDataManager::OnLevelUp()
 {
     PlayerSettingComponent::SaveSetting(PlayerSettingEnum::LevelId, GetPlayerLevel() + 1);
 }
 
-bool PlayerDataManager::PlayerType() const { return UserInfo::N1 == 0; }
+bool PlayerDataManager::PlayerType() const
+{
+    return UserInfo::N1 == 0;
+}
 
 void PlayerDataManager::CheckForScoreGame()
 {

@@ -5,9 +5,9 @@
 // under the persistent root; owns its sub-objects for the run. Main thread only.
 #pragma once
 
-#include <memory>
-
 #include "game/core/Singletons.h"
+
+#include <memory>
 
 class PigBankInfo;
 class FreaquencyInfo;

@@ -15,4 +15,4 @@ void OpenRatingPrompt();
 void OpenBackgroundScreen(int32_t id, bool isNew);
 // A short message that fades on its own (TipUI_UIView), already localised.
 void ShowTip(const std::string& text);
-}  // namespace playerdataviews
+} // namespace playerdataviews

@@ -8,7 +8,10 @@ int32_t PlayerLotteryInfo::GetLeftCount() const
     return UserInfo::wheelRewardInfo ? UserInfo::wheelRewardInfo->This : 0;
 }
 
-int32_t PlayerLotteryInfo::GetMaxCount() const { return GameConfig::MaxLotteryCount; }
+int32_t PlayerLotteryInfo::GetMaxCount() const
+{
+    return GameConfig::MaxLotteryCount;
+}
 
 int32_t PlayerLotteryInfo::GetCurAwardIdx() const
 {

@@ -1,9 +1,5 @@
 #include "game/playerdata/PlayerPropInfo.h"
 
-#include <algorithm>
-#include <limits>
-#include <string>
-
 #include "game/board/ControlManager.h"
 #include "game/config/ConfigManager.h"
 #include "game/core/GameConfig.h"
@@ -16,6 +12,10 @@
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
 
 int32_t PlayerPropInfo::GetPropNum(int32_t id)
 {

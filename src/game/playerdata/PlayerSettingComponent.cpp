@@ -1,12 +1,12 @@
 #include "game/playerdata/PlayerSettingComponent.h"
 
-#include <charconv>
-#include <cmath>
-#include <string>
-
 #include "engine/KeyValueStore.h"
 #include "game/core/GameConfig.h"
 #include "game/infra/Dbg.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
 
 namespace {
 constexpr const char* kNoSuchSetting = "没有此设置配置";
@@ -112,7 +112,7 @@ std::optional<bool> AsBool(const SettingValue& v)
     }
     return std::nullopt;
 }
-}  // namespace
+} // namespace
 
 std::map<PlayerSettingEnum, std::string>& PlayerSettingComponent::SettingDic()
 {
@@ -204,16 +204,23 @@ SettingValue PlayerSettingComponent::ReadSetting(PlayerSettingEnum key)
     const PlayerSettingValueEnum kind = ValueKind(key);
     if (stored) {
         switch (kind) {
-        case PlayerSettingValueEnum::String: return store.GetString(name, {});
-        case PlayerSettingValueEnum::Int: return store.GetInt(name, 0);
-        case PlayerSettingValueEnum::Float: return store.GetFloat(name, 0.0f);
-        case PlayerSettingValueEnum::Bool: return store.GetString(name, {}) == "true";
-        case PlayerSettingValueEnum::None: Dbg::LogError(kKindNotFound); break;
+        case PlayerSettingValueEnum::String:
+            return store.GetString(name, {});
+        case PlayerSettingValueEnum::Int:
+            return store.GetInt(name, 0);
+        case PlayerSettingValueEnum::Float:
+            return store.GetFloat(name, 0.0f);
+        case PlayerSettingValueEnum::Bool:
+            return store.GetString(name, {}) == "true";
+        case PlayerSettingValueEnum::None:
+            Dbg::LogError(kKindNotFound);
+            break;
         }
     } else {
         const std::string fallback = DefaultText(key);
         switch (kind) {
-        case PlayerSettingValueEnum::String: return fallback;
+        case PlayerSettingValueEnum::String:
+            return fallback;
         case PlayerSettingValueEnum::Int: {
             int32_t i = 0;
             if (!ParseInt(fallback, i))
@@ -226,8 +233,10 @@ SettingValue PlayerSettingComponent::ReadSetting(PlayerSettingEnum key)
                 Dbg::LogError("setting " + name + " has a default that is not a number: " + fallback);
             return f;
         }
-        case PlayerSettingValueEnum::Bool: return fallback == "true";
-        case PlayerSettingValueEnum::None: break;
+        case PlayerSettingValueEnum::Bool:
+            return fallback == "true";
+        case PlayerSettingValueEnum::None:
+            break;
         }
     }
     Dbg::LogError(kConfigError);
@@ -257,7 +266,8 @@ bool PlayerSettingComponent::SaveSetting(PlayerSettingEnum key, const SettingVal
         return false;
     };
     switch (kind) {
-    case PlayerSettingValueEnum::String: return store.SetString(name, TextForm(value));
+    case PlayerSettingValueEnum::String:
+        return store.SetString(name, TextForm(value));
     case PlayerSettingValueEnum::Int: {
         auto i = AsInt(value);
         return i ? store.SetInt(name, *i) : unconvertible();
@@ -270,7 +280,8 @@ bool PlayerSettingComponent::SaveSetting(PlayerSettingEnum key, const SettingVal
         auto b = AsBool(value);
         return b ? store.SetString(name, *b ? "true" : "false") : unconvertible();
     }
-    case PlayerSettingValueEnum::None: break;
+    case PlayerSettingValueEnum::None:
+        break;
     }
     return false;
 }

@@ -4,14 +4,14 @@
 // without writing it; every save is written (durably) at once. Static; main thread only.
 #pragma once
 
+#include "game/playerdata/PlayerSettingEnum.h"
+#include "game/playerdata/StoredJson.h"
+
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include "game/playerdata/PlayerSettingEnum.h"
-#include "game/playerdata/StoredJson.h"
 
 // A setting's value as it crosses the interface; monostate means "nothing" (an unregistered key).
 using SettingValue = std::variant<std::monostate, int32_t, float, bool, std::string>;
@@ -42,8 +42,7 @@ public:
     static std::string ReadString(PlayerSettingEnum key);
 
     // Writes the JSON text of obj (nlohmann to_json, members in declaration order) to a String entry.
-    template <class T>
-    static bool SaveJson(PlayerSettingEnum key, const T& obj)
+    template <class T> static bool SaveJson(PlayerSettingEnum key, const T& obj)
     {
         nlohmann::json j = obj;
         return SaveSetting(key, j.dump());
@@ -53,8 +52,7 @@ public:
     // Malformed text or a value of the wrong type is logged with the key and reads as the
     // entry's default (nothing when that is empty); the stored text is left as it is, and
     // *unreadable (when given) tells the caller so.
-    template <class T>
-    static std::optional<T> ReadJson(PlayerSettingEnum key, bool* unreadable = nullptr)
+    template <class T> static std::optional<T> ReadJson(PlayerSettingEnum key, bool* unreadable = nullptr)
     {
         if (unreadable)
             *unreadable = false;
@@ -84,8 +82,7 @@ private:
     static std::string DefaultText(PlayerSettingEnum key);
     static void ReportUnreadable(PlayerSettingEnum key, const std::string& text, const std::string& problem);
 
-    template <class T>
-    static std::optional<T> ParseJson(const std::string& text, std::string& problem)
+    template <class T> static std::optional<T> ParseJson(const std::string& text, std::string& problem)
     {
         try {
             T t{};

@@ -10,7 +10,7 @@
 enum class PlayerSettingEnum : int32_t {
     TimeDay = 0,
     LevelId = 1,
-    Frequency = 2,  // never registered: energy lives on the server
+    Frequency = 2, // never registered: energy lives on the server
     Coins = 3,
     Stars = 4,
     BoxId = 5,

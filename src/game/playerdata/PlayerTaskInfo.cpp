@@ -15,7 +15,7 @@ float Target(const TaskUtil& line)
     // A target of 0 or less would divide by zero; count it as 1.
     return info && info->target > 0 ? static_cast<float>(info->target) : 1.0f;
 }
-}  // namespace
+} // namespace
 
 void PlayerTaskInfo::Load(std::optional<TaskUtil>& line, int32_t number)
 {

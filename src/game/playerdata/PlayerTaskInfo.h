@@ -2,10 +2,10 @@
 // is saved at once. Owned by PlayerDataManager. Main thread only.
 #pragma once
 
+#include "game/playerdata/TaskUtil.h"
+
 #include <cstdint>
 #include <optional>
-
-#include "game/playerdata/TaskUtil.h"
 
 class PlayerTaskInfo {
 public:

@@ -3,19 +3,18 @@
 // dictionary from the first min(keys, values) pairs; a repeated key makes the text unreadable.
 #pragma once
 
+#include "game/playerdata/StoredJson.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
-#include "game/playerdata/StoredJson.h"
-
 // A dictionary that enumerates its pairs in the order they were added, so a stored text and
 // the dictionary read back from it list the pairs alike. Lookups are linear: stored
 // dictionaries are small.
-template <class K, class V>
-class OrderedDictionary {
+template <class K, class V> class OrderedDictionary {
 public:
     using Pair = std::pair<K, V>;
     int32_t Count() const { return static_cast<int32_t>(pairs.size()); }
@@ -75,32 +74,27 @@ private:
     std::vector<Pair> pairs;
 };
 
-template <class... T>
-struct Serialization;
+template <class... T> struct Serialization;
 
-template <class T>
-struct Serialization<T> {
+template <class T> struct Serialization<T> {
     std::vector<T> values;
 };
 
-template <class T>
-void to_json(nlohmann::json& j, const Serialization<T>& s)
+template <class T> void to_json(nlohmann::json& j, const Serialization<T>& s)
 {
     j = nlohmann::json::object();
     j["values"] = s.values;
 }
 
-template <class T>
-void ReadStored(const storedjson::Json& j, Serialization<T>& s, std::string_view where)
+template <class T> void ReadStored(const storedjson::Json& j, Serialization<T>& s, std::string_view where)
 {
     storedjson::Member(j, "values", s.values, where);
 }
 
-template <class K, class V>
-struct Serialization<K, V> {
+template <class K, class V> struct Serialization<K, V> {
     std::vector<K> keys;
     std::vector<V> values;
-    OrderedDictionary<K, V> target;  // not written
+    OrderedDictionary<K, V> target; // not written
 
     // Refills keys and values from target, in its enumeration order.
     void OnBeforeSerialize()
@@ -120,8 +114,7 @@ struct Serialization<K, V> {
     }
 };
 
-template <class K, class V>
-void to_json(nlohmann::json& j, const Serialization<K, V>& s)
+template <class K, class V> void to_json(nlohmann::json& j, const Serialization<K, V>& s)
 {
     Serialization<K, V> copy = s;
     copy.OnBeforeSerialize();
@@ -130,8 +123,7 @@ void to_json(nlohmann::json& j, const Serialization<K, V>& s)
     j["values"] = copy.values;
 }
 
-template <class K, class V>
-void ReadStored(const storedjson::Json& j, Serialization<K, V>& s, std::string_view where)
+template <class K, class V> void ReadStored(const storedjson::Json& j, Serialization<K, V>& s, std::string_view where)
 {
     storedjson::Member(j, "keys", s.keys, where);
     storedjson::Member(j, "values", s.values, where);

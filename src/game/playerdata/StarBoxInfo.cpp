@@ -1,9 +1,5 @@
 #include "game/playerdata/StarBoxInfo.h"
 
-#include <algorithm>
-#include <set>
-#include <string>
-
 #include "game/config/ConfigManager.h"
 #include "game/core/GameConfig.h"
 #include "game/infra/Dbg.h"
@@ -13,13 +9,32 @@
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 using PSC = PlayerSettingComponent;
 
-int32_t StarBoxInfo::StarNum() const { return PSC::ReadInt(PlayerSettingEnum::Stars); }
-int32_t StarBoxInfo::GetBoxId() const { return PSC::ReadInt(PlayerSettingEnum::BoxId); }
-int32_t StarBoxInfo::StarShowNum() const { return StarNum() - GetBoxId() * GameConfig::BoxOpenStar; }
-int32_t StarBoxInfo::BoxToOpen() const { return StarNum() / GameConfig::BoxOpenStar; }
-bool StarBoxInfo::CanGetBox() const { return GetBoxId() < BoxToOpen(); }
+int32_t StarBoxInfo::StarNum() const
+{
+    return PSC::ReadInt(PlayerSettingEnum::Stars);
+}
+int32_t StarBoxInfo::GetBoxId() const
+{
+    return PSC::ReadInt(PlayerSettingEnum::BoxId);
+}
+int32_t StarBoxInfo::StarShowNum() const
+{
+    return StarNum() - GetBoxId() * GameConfig::BoxOpenStar;
+}
+int32_t StarBoxInfo::BoxToOpen() const
+{
+    return StarNum() / GameConfig::BoxOpenStar;
+}
+bool StarBoxInfo::CanGetBox() const
+{
+    return GetBoxId() < BoxToOpen();
+}
 
 bool StarBoxInfo::OnSettlement(const std::vector<int32_t>& starThresholds, int32_t score)
 {

@@ -10,7 +10,7 @@ namespace {
     std::string name = where.empty() ? std::string("value") : std::string(where);
     throw Error(name + " is " + j.type_name() + ", not " + wanted);
 }
-}  // namespace
+} // namespace
 
 Json Parse(const std::string& text)
 {
@@ -78,4 +78,4 @@ void RequireObject(const Json& j, std::string_view where)
         Wrong(j, where, "an object");
 }
 
-}  // namespace storedjson
+} // namespace storedjson

@@ -33,14 +33,16 @@ void Read(const Json& j, std::string& out, std::string_view where);
 // Records opt in with a free function ReadStored(const Json&, T&, std::string_view where)
 // found by argument-dependent lookup.
 template <class T>
-    requires requires(const Json& j, T& t, std::string_view w) { ReadStored(j, t, w); }
+requires requires(const Json& j, T& t, std::string_view w)
+{
+    ReadStored(j, t, w);
+}
 void Read(const Json& j, T& out, std::string_view where)
 {
     ReadStored(j, out, where);
 }
 
-template <class T>
-void Read(const Json& j, std::vector<T>& out, std::string_view where)
+template <class T> void Read(const Json& j, std::vector<T>& out, std::string_view where)
 {
     if (!j.is_array())
         throw Error(std::string(where) + " is " + j.type_name() + ", not an array");
@@ -58,8 +60,7 @@ void Read(const Json& j, std::vector<T>& out, std::string_view where)
 void RequireObject(const Json& j, std::string_view where);
 
 // Member name of object j, which must be present.
-template <class T>
-void Member(const Json& j, const char* name, T& out, std::string_view where = {})
+template <class T> void Member(const Json& j, const char* name, T& out, std::string_view where = {})
 {
     RequireObject(j, where);
     auto it = j.find(name);
@@ -69,4 +70,4 @@ void Member(const Json& j, const char* name, T& out, std::string_view where = {}
     Read(*it, out, path);
 }
 
-}  // namespace storedjson
+} // namespace storedjson

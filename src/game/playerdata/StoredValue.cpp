@@ -1,13 +1,16 @@
 #include "game/playerdata/StoredValue.h"
 
-#include <charconv>
-#include <cstdio>
-
 #include "engine/KeyValueStore.h"
 #include "game/infra/Dbg.h"
 
+#include <charconv>
+#include <cstdio>
+
 namespace {
-engine::KeyValueStore& Store() { return engine::KeyValueStore::Current(); }
+engine::KeyValueStore& Store()
+{
+    return engine::KeyValueStore::Current();
+}
 
 std::string_view Trim(std::string_view t)
 {
@@ -18,8 +21,7 @@ std::string_view Trim(std::string_view t)
     return t;
 }
 
-template <class N>
-bool ParseNumber(std::string_view text, N& out)
+template <class N> bool ParseNumber(std::string_view text, N& out)
 {
     text = Trim(text);
     if (!text.empty() && text.front() == '+')
@@ -34,7 +36,7 @@ void ReportBadText(const std::string& key, const std::string& text)
 {
     Dbg::LogError("stored value " + key + " does not parse: \"" + text + "\"; nothing stored");
 }
-}  // namespace
+} // namespace
 
 namespace storedvalue {
 void ReportUnreadable(const std::string& key, const std::string& text, const std::string& problem)
@@ -44,15 +46,21 @@ void ReportUnreadable(const std::string& key, const std::string& text, const std
     Dbg::LogError("stored value " + key + " is unreadable (" + problem +
                   "); using its default and keeping the stored text: " + shown);
 }
-}  // namespace storedvalue
+} // namespace storedvalue
 
 // --- BoolData ---
 bool BoolData::Value() const
 {
     return Store().HasKey(key) ? Store().GetInt(key, 0) > 0 : defaultValue;
 }
-void BoolData::SetValue(bool v) { Store().SetInt(key, v ? 1 : 0); }
-std::string BoolData::ToString() const { return Value() ? "True" : "False"; }
+void BoolData::SetValue(bool v)
+{
+    Store().SetInt(key, v ? 1 : 0);
+}
+std::string BoolData::ToString() const
+{
+    return Value() ? "True" : "False";
+}
 bool BoolData::ResetValue(const std::string& text)
 {
     SetValue(text != "0");
@@ -60,9 +68,18 @@ bool BoolData::ResetValue(const std::string& text)
 }
 
 // --- IntData ---
-int32_t IntData::Value() const { return Store().GetInt(key, defaultValue); }
-void IntData::SetValue(int32_t v) { Store().SetInt(key, v); }
-std::string IntData::ToString() const { return std::to_string(Value()); }
+int32_t IntData::Value() const
+{
+    return Store().GetInt(key, defaultValue);
+}
+void IntData::SetValue(int32_t v)
+{
+    Store().SetInt(key, v);
+}
+std::string IntData::ToString() const
+{
+    return std::to_string(Value());
+}
 bool IntData::ResetValue(const std::string& text)
 {
     int32_t v = 0;
@@ -86,8 +103,14 @@ int64_t LongData::Value() const
     storedvalue::ReportUnreadable(key, text, "not a decimal 64-bit integer");
     return defaultValue;
 }
-void LongData::SetValue(int64_t v) { Store().SetString(key, std::to_string(v)); }
-std::string LongData::ToString() const { return std::to_string(Value()); }
+void LongData::SetValue(int64_t v)
+{
+    Store().SetString(key, std::to_string(v));
+}
+std::string LongData::ToString() const
+{
+    return std::to_string(Value());
+}
 bool LongData::ResetValue(const std::string& text)
 {
     int64_t v = 0;
@@ -100,8 +123,14 @@ bool LongData::ResetValue(const std::string& text)
 }
 
 // --- FloatData ---
-float FloatData::Value() const { return Store().GetFloat(key, defaultValue); }
-void FloatData::SetValue(float v) { Store().SetFloat(key, v); }
+float FloatData::Value() const
+{
+    return Store().GetFloat(key, defaultValue);
+}
+void FloatData::SetValue(float v)
+{
+    Store().SetFloat(key, v);
+}
 std::string FloatData::ToString() const
 {
     char buf[32];
@@ -120,8 +149,14 @@ bool FloatData::ResetValue(const std::string& text)
 }
 
 // --- StringData ---
-std::string StringData::Value() const { return Store().GetString(key, defaultValue); }
-void StringData::SetValue(const std::string& v) { Store().SetString(key, v); }
+std::string StringData::Value() const
+{
+    return Store().GetString(key, defaultValue);
+}
+void StringData::SetValue(const std::string& v)
+{
+    Store().SetString(key, v);
+}
 bool StringData::ResetValue(const std::string& text)
 {
     SetValue(text);
@@ -165,8 +200,8 @@ std::optional<DateTimeValue> DateTimeData::Parse(const std::string& raw)
     if (!field(0, 4, y) || t.size() < 10 || t[4] != '-' || !field(5, 2, mo) || t[7] != '-' || !field(8, 2, d))
         return std::nullopt;
     if (t.size() != 10) {
-        if (t.size() != 19 || (t[10] != ' ' && t[10] != 'T') || !field(11, 2, h) || t[13] != ':' ||
-            !field(14, 2, mi) || t[16] != ':' || !field(17, 2, s))
+        if (t.size() != 19 || (t[10] != ' ' && t[10] != 'T') || !field(11, 2, h) || t[13] != ':' || !field(14, 2, mi) ||
+            t[16] != ':' || !field(17, 2, s))
             return std::nullopt;
     }
     year_month_day ymd{year(y), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};
@@ -185,8 +220,14 @@ DateTimeValue DateTimeData::Value() const
     }
     return Parse(defaultText).value_or(MinValue());
 }
-void DateTimeData::SetValue(DateTimeValue v) { Store().SetString(key, Format(v)); }
-std::string DateTimeData::ToString() const { return Format(Value()); }
+void DateTimeData::SetValue(DateTimeValue v)
+{
+    Store().SetString(key, Format(v));
+}
+std::string DateTimeData::ToString() const
+{
+    return Format(Value());
+}
 bool DateTimeData::ResetValue(const std::string& text)
 {
     auto v = Parse(text);

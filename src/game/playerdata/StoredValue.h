@@ -33,8 +33,8 @@ public:
     bool Value() const;
     void SetValue(bool v);
     bool DefaultValue() const { return defaultValue; }
-    std::string ToString() const override;         // "True" or "False"
-    bool ResetValue(const std::string& text) override;  // "0" stores 0, anything else 1
+    std::string ToString() const override;             // "True" or "False"
+    bool ResetValue(const std::string& text) override; // "0" stores 0, anything else 1
 
 private:
     bool defaultValue;
@@ -74,7 +74,7 @@ public:
     float Value() const;
     void SetValue(float v);
     float DefaultValue() const { return defaultValue; }
-    std::string ToString() const override;  // shortest text that reads back as the same float
+    std::string ToString() const override; // shortest text that reads back as the same float
     bool ResetValue(const std::string& text) override;
 
 private:
@@ -126,4 +126,4 @@ private:
 namespace storedvalue {
 // Logs that the text stored under key is unreadable (it is kept as it is).
 void ReportUnreadable(const std::string& key, const std::string& text, const std::string& problem);
-}  // namespace storedvalue
+} // namespace storedvalue

@@ -1,11 +1,11 @@
 // A copy of one task record's fields, made from the task table. Plain value.
 #pragma once
 
+#include "game/config/XlsxInfo.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "game/config/XlsxInfo.h"
 
 class TaskData {
 public:

@@ -2,11 +2,11 @@
 // the task table directly. Created on first use under the persistent root. Main thread only.
 #pragma once
 
-#include <cstdint>
-#include <map>
-
 #include "game/core/Singletons.h"
 #include "game/playerdata/TaskData.h"
+
+#include <cstdint>
+#include <map>
 
 class TaskDataManager : public SingletonManager<TaskDataManager> {
 public:

@@ -1,22 +1,22 @@
 #include "game/playerdata/TaskUtil.h"
 
-#include <algorithm>
-#include <limits>
-#include <string>
-
 #include "game/config/ConfigManager.h"
 #include "game/infra/Dbg.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
 
+#include <algorithm>
+#include <limits>
+#include <string>
+
 namespace {
 int32_t SaturatingAdd(int32_t a, int64_t b)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(a + b, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(a + b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
-}  // namespace
+} // namespace
 
 const XlsxInfo::TaskInfo* TaskUtil::GetConfigInfo() const
 {
@@ -44,7 +44,10 @@ void TaskUtil::GetAwardInfo(int32_t& propId, int32_t& amount) const
     amount = info->coin;
 }
 
-void TaskUtil::OnProgress(int32_t delta) { progress = SaturatingAdd(progress, delta); }
+void TaskUtil::OnProgress(int32_t delta)
+{
+    progress = SaturatingAdd(progress, delta);
+}
 
 bool TaskUtil::CanFinish() const
 {
@@ -70,7 +73,10 @@ void TaskUtil::Finish(bool doubled)
     taskId = SaturatingAdd(taskId, 2);
 }
 
-std::string TaskUtil::IconName() const { return "任务图标" + std::to_string(taskType); }
+std::string TaskUtil::IconName() const
+{
+    return "任务图标" + std::to_string(taskType);
+}
 
 void to_json(nlohmann::json& j, const TaskUtil& t)
 {

@@ -4,11 +4,11 @@
 // moves the line on by 2. A plain value; pays through PlayerDataManager. Main thread only.
 #pragma once
 
+#include "game/playerdata/StoredJson.h"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string_view>
-
-#include "game/playerdata/StoredJson.h"
 
 namespace XlsxInfo {
 struct TaskInfo;

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "PlayerDataFixture.h"
 #include "game/board/ControlManager.h"
 #include "game/infra/TimeHelper.h"
@@ -9,6 +7,8 @@
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
+
+#include <gtest/gtest.h>
 
 using testing_playerdata::EventCounter;
 using testing_playerdata::StoreTest;
@@ -22,7 +22,7 @@ const char* kProps = R"([
 const char* kShop = R"([{"id":7,"propId":4,"price":200}])";
 const char* kTexts = R"([{"Key":"金币不足!","English":"Not enough coins!"},{"Key":"购买成功！","English":"Bought!"},
                         {"Key":"$","English":"$"}])";
-}  // namespace
+} // namespace
 
 class Currencies : public StoreTest {
 protected:
@@ -56,7 +56,7 @@ TEST_F(Currencies, CoinsNeverGoBelowZeroAndEveryChangeIsAnnounced)
     EXPECT_EQ(store->GetInt("Coins", -1), 0);
     EXPECT_EQ(events["MoneyUpdate"], 2);
     data().coinInfo().OnGetCoins(2147483647);
-    data().coinInfo().OnGetCoins(5);  // saturates instead of wrapping negative
+    data().coinInfo().OnGetCoins(5); // saturates instead of wrapping negative
     EXPECT_EQ(data().coinInfo().CoinsNum(), 2147483647);
 }
 
@@ -85,7 +85,7 @@ TEST_F(Currencies, BuyingNeedsThePriceInCoins)
     EXPECT_EQ(props().GetPropNum(4), 4);
     EXPECT_EQ(Logged("TipUI_UIView"), 2);
 
-    props().BuyProp(99);  // not in the shop: reported, nothing changes
+    props().BuyProp(99); // not in the shop: reported, nothing changes
     EXPECT_EQ(Logged("shop item 99"), 1);
     EXPECT_EQ(props().GetPropNum(4), 4);
 }
@@ -96,15 +96,15 @@ TEST_F(Currencies, FreeClaimsRunOutAndComeBackWithTheNextDay)
     for (int i = 0; i < 7; ++i)
         props().GetFreeProp(2);
     EXPECT_EQ(props().FreeGetCount(2), 0);
-    EXPECT_EQ(props().GetPropNum(2), 8);  // 3 + 5 claims; the last two changed nothing
+    EXPECT_EQ(props().GetPropNum(2), 8); // 3 + 5 claims; the last two changed nothing
 
-    TimeHelper::Instance().StartCheckDay();  // first run: day 0 is stored, so this is a new day
+    TimeHelper::Instance().StartCheckDay(); // first run: day 0 is stored, so this is a new day
     EXPECT_EQ(props().FreeGetCount(2), 5);
     EXPECT_EQ(Logged("oncross day"), 1);
 
     props().GetFreeProp(2);
     world->StepSeconds(3);
-    EXPECT_EQ(props().FreeGetCount(2), 4);  // same day: nothing reset
+    EXPECT_EQ(props().FreeGetCount(2), 4); // same day: nothing reset
     world->clock().SetUtcNowMs(world->clock().UtcNowMs() + 36 * 3600 * 1000LL);
     world->StepSeconds(1.1);
     EXPECT_EQ(props().FreeGetCount(2), 5);
@@ -117,13 +117,13 @@ TEST_F(Currencies, UsingAPropQueuesItsInstructionOrOffersOne)
     EXPECT_EQ(props().GetPropNum(1), 2);
     EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
 
-    GameManager::Instance().IsOver = true;  // the level has ended: props do nothing
+    GameManager::Instance().IsOver = true; // the level has ended: props do nothing
     props().OnUseProp(1);
     EXPECT_EQ(props().GetPropNum(1), 2);
     EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
     GameManager::Instance().IsOver = false;
 
-    props().OnUseProp(2);  // unlocks at level 5, the player is on 3
+    props().OnUseProp(2); // unlocks at level 5, the player is on 3
     EXPECT_FALSE(props().PropIsUnLock(2));
     EXPECT_EQ(props().GetPropNum(2), 3);
     UserInfo::CurLevel = 5;
@@ -134,7 +134,7 @@ TEST_F(Currencies, UsingAPropQueuesItsInstructionOrOffersOne)
     EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
     EXPECT_EQ(Logged("GetPropUI_UIView"), 1);
     props().CheckShowGetUI(3);
-    props().CheckShowGetUI(4);  // owns some: no offer
+    props().CheckShowGetUI(4); // owns some: no offer
     EXPECT_EQ(Logged("GetPropUI_UIView"), 2);
 }
 
@@ -155,7 +155,7 @@ TEST_F(Currencies, CashThresholdAndTheNextReward)
     EXPECT_EQ(cash.NextAwardId(), 8);
     EXPECT_FALSE(cash.CanGetReward(7));
     EXPECT_EQ(cash.MissionAward(7), "0");
-    EXPECT_EQ(cash.MissionAward(8), "1.05");  // Amount × Multiple
+    EXPECT_EQ(cash.MissionAward(8), "1.05"); // Amount × Multiple
 }
 
 TEST_F(Currencies, LevelPlayerTypeAndTheRatingPromptShownOnce)
@@ -218,8 +218,8 @@ TEST_F(Energy, EachLaterPointTakesAWholePeriod)
     Login(1, 4, 1000, 2000);
     world->StepSeconds(1.05);
     EXPECT_EQ(energy().GetPlayerFrequency(), 2);
-    EXPECT_EQ(energy().TimerText(), "00:01");  // 1.95 s left, whole seconds
-    world->StepSeconds(1.8);  // 2.85 s: the second point is due at 3 s
+    EXPECT_EQ(energy().TimerText(), "00:01"); // 1.95 s left, whole seconds
+    world->StepSeconds(1.8);                  // 2.85 s: the second point is due at 3 s
     EXPECT_EQ(energy().GetPlayerFrequency(), 2);
     world->StepSeconds(0.2);
     EXPECT_EQ(energy().GetPlayerFrequency(), 3);
@@ -251,6 +251,6 @@ TEST_F(Energy, StartingWithNoEnergyOpensTheEnergyScreenInstead)
 
     UserInfo::Strength = 1;
     energy().UseFrequencyToDo([&] { ran = true; });
-    EXPECT_EQ(Logged("GetFrequencyUI_UIView"), 1);  // goes to the server instead
-    EXPECT_EQ(Logged("WaitUI_UIView"), 1);  // the energy spend waits behind the wait view
+    EXPECT_EQ(Logged("GetFrequencyUI_UIView"), 1); // goes to the server instead
+    EXPECT_EQ(Logged("WaitUI_UIView"), 1);         // the energy spend waits behind the wait view
 }

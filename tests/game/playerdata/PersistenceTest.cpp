@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "PlayerDataFixture.h"
 #include "game/playerdata/BackGroundInfo.h"
 #include "game/playerdata/CoinInfo.h"
@@ -12,6 +7,11 @@
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/playerdata/PlayerTaskInfo.h"
 #include "game/playerdata/StarBoxInfo.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_playerdata::StoreTest;
 
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(Persistence, ValuesWrittenSurviveTheProcessBeingKilled)
 {
-    store.reset();  // the child opens the file itself
+    store.reset(); // the child opens the file itself
     world->SetStore(nullptr);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -57,7 +57,7 @@ TEST_F(Persistence, ValuesWrittenSurviveTheProcessBeingKilled)
         PlayerSettingComponent::SaveSetting(PlayerSettingEnum::SoundSwitch, false);
         ListData<std::string>("names").Add("kept");
         DictionaryData<int32_t, int64_t>("big").Add(1, 9007199254740993LL);
-        kill(getpid(), SIGKILL);  // no destructors, no close
+        kill(getpid(), SIGKILL); // no destructors, no close
         _exit(1);
     }
     int status = 0;
@@ -84,8 +84,8 @@ TEST_F(Persistence, ValuesWrittenSurviveTheProcessBeingKilled)
 TEST_F(Persistence, UnreadableJsonEntriesReadAsDefaultsUntilTheGameWritesThem)
 {
     const std::vector<std::string> bad = {
-        "{\"taskType\":1,",            // cut short
-        "\xff\xfe garbage",            // not text at all
+        "{\"taskType\":1,", // cut short
+        "\xff\xfe garbage", // not text at all
         R"({"taskType":"1","progress":0,"taskId":1})",
         R"({"taskType":1,"progress":2.5,"taskId":1})",
         R"({"taskType":1,"progress":0})",
@@ -109,7 +109,7 @@ TEST_F(Persistence, UnreadableJsonEntriesReadAsDefaultsUntilTheGameWritesThem)
         EXPECT_EQ(*tasks.taskInfo2, (TaskUtil{2, 0, 2}));
         EXPECT_EQ(Logged("setting PlayerTaskInfo1 holds unreadable JSON"), 1);
         EXPECT_EQ(Logged("setting PlayerTaskInfo2 holds unreadable JSON"), 1);
-        EXPECT_EQ(store->GetString("PlayerTaskInfo1"), text);  // loading did not overwrite it
+        EXPECT_EQ(store->GetString("PlayerTaskInfo1"), text); // loading did not overwrite it
 
         // [1,2,3] is a valid background list; every other text is not.
         const bool validList = text == "[1,2,3]";

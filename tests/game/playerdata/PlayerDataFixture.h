@@ -2,29 +2,27 @@
 // the log captured, for the player-data tests.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <cstdlib>
-#include <fstream>
-#include <map>
-
 #include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/World.h"
 #include "game/config/ConfigManager.h"
 #include "game/config/XlsxJsonStructure.h"
 #include "game/infra/Messenger.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/CoreUtils.h"
 #include "game/net/UserInfo.h"
-#include "engine/Log.h"
-#include "engine/World.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace testing_playerdata {
 
@@ -65,11 +63,9 @@ protected:
         world->SetStore(store.get());
         if (PlayerSettingComponent::SettingDic().empty())
             PlayerSettingComponent::InitData();
-        engine::Log::SetListener(
-            [](engine::Severity, const std::string& line, void* user) {
-                static_cast<StoreTest*>(user)->lines.push_back(line);
-            },
-            this);
+        engine::Log::SetListener([](engine::Severity, const std::string& line,
+                                    void* user) { static_cast<StoreTest*>(user)->lines.push_back(line); },
+                                 this);
     }
     void TearDown() override
     {
@@ -87,8 +83,8 @@ protected:
     {
         auto res = dir / "resources";
         std::filesystem::create_directories(res / "Jsons");
-        for (const char* name : {"LevelInfo", "SkinInfo", "TaskInfo", "BoxInfo", "ShopInfo", "PropInfo",
-                                 "SoundInfo", "GuideInfo", "LotteryInfo", "LanguageInfo"}) {
+        for (const char* name : {"LevelInfo", "SkinInfo", "TaskInfo", "BoxInfo", "ShopInfo", "PropInfo", "SoundInfo",
+                                 "GuideInfo", "LotteryInfo", "LanguageInfo"}) {
             auto it = arrays.find(name);
             std::string doc = std::string(R"({"data":)") + (it == arrays.end() ? "[]" : it->second) + "}";
             std::ofstream out(res / "Jsons" / XlsxJsonStructureLoader::FileName(name), std::ios::binary);
@@ -102,8 +98,8 @@ protected:
     // Number of captured log lines containing text.
     int Logged(const std::string& text) const
     {
-        return static_cast<int>(
-            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
 
     std::filesystem::path dir;
@@ -112,4 +108,4 @@ protected:
     std::vector<std::string> lines;
 };
 
-}  // namespace testing_playerdata
+} // namespace testing_playerdata

@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
+#include "game/playerdata/PlayerSettingComponent.h"
 
 #include "PlayerDataFixture.h"
-#include "game/playerdata/PlayerSettingComponent.h"
+
+#include <gtest/gtest.h>
 
 using E = PlayerSettingEnum;
 using PSC = PlayerSettingComponent;
@@ -12,13 +13,16 @@ struct Probe {
     int32_t a = 0;
     std::string b;
 };
-void to_json(nlohmann::json& j, const Probe& p) { j = {{"a", p.a}, {"b", p.b}}; }
+void to_json(nlohmann::json& j, const Probe& p)
+{
+    j = {{"a", p.a}, {"b", p.b}};
+}
 void ReadStored(const storedjson::Json& j, Probe& p, std::string_view w)
 {
     storedjson::Member(j, "a", p.a, w);
     storedjson::Member(j, "b", p.b, w);
 }
-}  // namespace
+} // namespace
 
 class PlayerSettings : public StoreTest {};
 
@@ -35,7 +39,7 @@ TEST_F(PlayerSettings, RegistersTwentySixEntriesWithTheirDescriptors)
     EXPECT_EQ(dic.at(E::ScoreGame), "Bool/true");
     EXPECT_EQ(dic.at(E::PlayerInfoEmailAccount), "String/StringNew");
 
-    PSC::InitData();  // a second call changes nothing and is reported
+    PSC::InitData(); // a second call changes nothing and is reported
     EXPECT_EQ(dic.size(), 26u);
     EXPECT_EQ(Logged("already registered"), 26);
 }
@@ -145,15 +149,15 @@ TEST_F(PlayerSettings, JsonRoundTripsInAnyMemberOrder)
 TEST_F(PlayerSettings, UnreadableJsonIsReportedReadsAsTheDefaultAndIsKept)
 {
     const char* bad[] = {
-        "{\"a\":1,",                 // cut short
-        "not json",                  // not JSON at all
-        R"({"a":"1","b":"x"})",      // a text where an integer belongs
-        R"({"a":1.5,"b":"x"})",      // a fraction where an integer belongs
-        R"({"a":true,"b":"x"})",     // a boolean where an integer belongs
-        R"({"a":1,"b":2})",          // a number where a text belongs
-        R"({"a":4294967296,"b":""})",// beyond 32 bits
-        R"({"b":"x"})",              // a member missing
-        R"([1,2])",                  // not an object
+        "{\"a\":1,",                  // cut short
+        "not json",                   // not JSON at all
+        R"({"a":"1","b":"x"})",       // a text where an integer belongs
+        R"({"a":1.5,"b":"x"})",       // a fraction where an integer belongs
+        R"({"a":true,"b":"x"})",      // a boolean where an integer belongs
+        R"({"a":1,"b":2})",           // a number where a text belongs
+        R"({"a":4294967296,"b":""})", // beyond 32 bits
+        R"({"b":"x"})",               // a member missing
+        R"([1,2])",                   // not an object
         "null",
     };
     for (const char* text : bad) {

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "PlayerDataFixture.h"
 #include "game/level/GameManager.h"
 #include "game/playerdata/BackGroundInfo.h"
@@ -9,6 +7,8 @@
 #include "game/playerdata/PlayerLotteryInfo.h"
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/playerdata/StarBoxInfo.h"
+
+#include <gtest/gtest.h>
 
 using testing_playerdata::EventCounter;
 using testing_playerdata::StoreTest;
@@ -20,7 +20,7 @@ const char* kBoxes = R"([
   {"id":2,"award":[2,1],"coin":50},
   {"id":3,"award":[4,1,4,2],"coin":0}])";
 const std::vector<int32_t> kThresholds{10, 20, 30};
-}  // namespace
+} // namespace
 
 class Rewards : public StoreTest {
 protected:
@@ -37,7 +37,7 @@ TEST_F(Rewards, StarsTurnIntoBoxesAtTwentyEach)
 {
     store->SetInt("Stars", 19);
     EXPECT_FALSE(boxes().CanGetBox());
-    EXPECT_TRUE(boxes().OnSettlement(kThresholds, 25));  // reaches two thresholds
+    EXPECT_TRUE(boxes().OnSettlement(kThresholds, 25)); // reaches two thresholds
     EXPECT_EQ(boxes().StarNum(), 21);
     EXPECT_TRUE(boxes().CanGetBox());
     ASSERT_EQ(boxes().BoxToOpen(), 1);
@@ -47,12 +47,12 @@ TEST_F(Rewards, StarsTurnIntoBoxesAtTwentyEach)
     EXPECT_FALSE(boxes().CanGetBox());
     EXPECT_EQ(data().propInfo().GetPropNum(1), 5);
     EXPECT_EQ(data().propInfo().GetPropNum(3), 4);
-    EXPECT_EQ(data().propInfo().GetPropNum(4), 3);  // the half pair pays nothing
+    EXPECT_EQ(data().propInfo().GetPropNum(4), 3); // the half pair pays nothing
 
-    EXPECT_FALSE(boxes().OnSettlement(kThresholds, 9));  // no threshold reached
+    EXPECT_FALSE(boxes().OnSettlement(kThresholds, 9)); // no threshold reached
     EXPECT_EQ(boxes().StarNum(), 21);
 
-    GameManager::Instance().LevelId = 4;  // the level just won, from its record
+    GameManager::Instance().LevelId = 4; // the level just won, from its record
     GameManager::Instance().Score = 30;
     boxes().OnSettlement();
     EXPECT_EQ(boxes().StarNum(), 24);
@@ -67,7 +67,7 @@ TEST_F(Rewards, OpeningSkipsToTheHighestBoxReached)
     EXPECT_FALSE(boxes().CanGetBox());
     EXPECT_EQ(data().coinInfo().CoinsNum(), 150);
     EXPECT_EQ(data().propInfo().GetPropNum(2), 4);
-    boxes().OnGetBox(2);  // the advert option opens the same box a second time
+    boxes().OnGetBox(2); // the advert option opens the same box a second time
     EXPECT_EQ(data().coinInfo().CoinsNum(), 200);
     EXPECT_EQ(data().propInfo().GetPropNum(2), 5);
 }
@@ -88,7 +88,7 @@ TEST_F(Rewards, PiggyBankFillsToItsCapAndOpensForThreeKeys)
     EXPECT_EQ(bank.GetContainsCoinsNum(), 0);
     store->SetInt("PigBankCoinNum", 900);
     EXPECT_FALSE(bank.OnSettleMent());
-    EXPECT_TRUE(bank.CheckForShowPage());  // 1000
+    EXPECT_TRUE(bank.CheckForShowPage()); // 1000
     store->SetInt("PigBankCoinNum", 1450);
     bank.OnSettleMent();
     EXPECT_EQ(bank.GetContainsCoinsNum(), 1500);
@@ -104,7 +104,7 @@ TEST_F(Rewards, PiggyBankFillsToItsCapAndOpensForThreeKeys)
     EXPECT_EQ(bank.GetContainsCoinsNum(), 0);
     EXPECT_EQ(data().coinInfo().CoinsNum(), 1300);
     EXPECT_EQ(events["MoneyUpdate"], 1);
-    bank.OnOpenPigBank();  // one key left: the key count does not go negative
+    bank.OnOpenPigBank(); // one key left: the key count does not go negative
     EXPECT_EQ(bank.GetKeysNum(), 0);
 }
 
@@ -129,7 +129,7 @@ TEST_F(Rewards, BackgroundsUnlockOnceAndChangeOnlyToAnotherOne)
     EXPECT_EQ(backs.CurBackGround(), 1);
     EXPECT_EQ(backs.GetUnlockBacks(), std::vector<int32_t>{1});
 
-    backs.OnUnlockBack(1);  // already unlocked: announced, nothing stored or opened
+    backs.OnUnlockBack(1); // already unlocked: announced, nothing stored or opened
     EXPECT_EQ(events["OnThemeChange"], 1);
     EXPECT_FALSE(store->HasKey("UnLockBackGrounds"));
     EXPECT_EQ(Logged("GetThemeUI_UIView"), 0);
@@ -140,7 +140,7 @@ TEST_F(Rewards, BackgroundsUnlockOnceAndChangeOnlyToAnotherOne)
     EXPECT_EQ(events["OnThemeChange"], 2);
     EXPECT_TRUE(backs.IsUnlocked(6));
 
-    backs.OnChangeBack(1);  // the one in use: nothing
+    backs.OnChangeBack(1); // the one in use: nothing
     EXPECT_EQ(events["OnThemeChange"], 2);
     backs.OnChangeBack(6);
     EXPECT_EQ(store->GetInt("GameBackground"), 6);

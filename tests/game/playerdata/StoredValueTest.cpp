@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "game/playerdata/StoredValue.h"
 
 #include "PlayerDataFixture.h"
 #include "game/playerdata/DictionaryData.h"
 #include "game/playerdata/ListData.h"
-#include "game/playerdata/StoredValue.h"
+
+#include <gtest/gtest.h>
 
 using testing_playerdata::StoreTest;
 
@@ -14,7 +15,7 @@ TEST_F(StoredValues, ScalarsReadTheirDefaultsAndShareOneKey)
     IntData a("count", 7), b("count", 0);
     EXPECT_EQ(a.Value(), 7);
     a.SetValue(12);
-    EXPECT_EQ(b.Value(), 12);  // nothing is cached
+    EXPECT_EQ(b.Value(), 12); // nothing is cached
     EXPECT_EQ(b.ToString(), "12");
 
     BoolData flag("flag", true);
@@ -26,7 +27,7 @@ TEST_F(StoredValues, ScalarsReadTheirDefaultsAndShareOneKey)
     flag.ResetValue("anything");
     EXPECT_EQ(store->GetInt("flag", -1), 1);
     store->SetInt("flag", -2);
-    EXPECT_FALSE(flag.Value());  // true only above 0
+    EXPECT_FALSE(flag.Value()); // true only above 0
 
     LongData big("big", -1);
     EXPECT_EQ(big.Value(), -1);
@@ -43,7 +44,7 @@ TEST_F(StoredValues, ScalarsReadTheirDefaultsAndShareOneKey)
     StringData s("s", "dflt");
     EXPECT_EQ(s.Value(), "dflt");
     s.ResetValue("");
-    EXPECT_EQ(s.Value(), "");  // an empty text is a stored value, not nothing
+    EXPECT_EQ(s.Value(), ""); // an empty text is a stored value, not nothing
 }
 
 TEST_F(StoredValues, ResetValueWithTextThatDoesNotParseStoresNothing)
@@ -57,7 +58,7 @@ TEST_F(StoredValues, ResetValueWithTextThatDoesNotParseStoresNothing)
         EXPECT_FALSE(l.ResetValue(text)) << text;
         EXPECT_FALSE(d.ResetValue(text)) << text;
     }
-    EXPECT_FALSE(i.ResetValue("99999999999"));  // beyond 32 bits
+    EXPECT_FALSE(i.ResetValue("99999999999")); // beyond 32 bits
     EXPECT_FALSE(f.ResetValue("x"));
     for (const char* key : {"i", "l", "f", "d"})
         EXPECT_FALSE(store->HasKey(key)) << key;
@@ -111,9 +112,9 @@ TEST_F(StoredValues, DictionaryRebuildsFromCompletePairsInOrder)
     EXPECT_EQ(d.Keys(), (std::vector<int32_t>{3, 1}));
     EXPECT_EQ(d.Get(1), 20);
 
-    d.Set(7, 70);  // absent: added
+    d.Set(7, 70); // absent: added
     EXPECT_EQ(d.Get(7), 70);
-    d.Set(3, 33);  // present: removed then added at the end
+    d.Set(3, 33); // present: removed then added at the end
     EXPECT_EQ(store->GetString("dict"), R"({"keys":[1,7,3],"values":[20,70,33]})");
     EXPECT_FALSE(d.Add(1, 0));
     EXPECT_TRUE(d.ContainsValue(70));
@@ -143,15 +144,15 @@ TEST_F(StoredValues, UnreadableSerialisedFormsReadAsDefaultsAndAreKept)
 {
     ListData<int32_t> list("list", std::vector<int32_t>{9});
     DictionaryData<std::string, int32_t> dict("dict");
-    const char* badLists[] = {"{", "[1,2]", R"({"values":5})", R"({"values":["1"]})", R"({"values":[1.5]})",
-                              R"({"other":[]})"};
+    const char* badLists[] = {
+        "{", "[1,2]", R"({"values":5})", R"({"values":["1"]})", R"({"values":[1.5]})", R"({"other":[]})"};
     for (const char* text : badLists) {
         store->SetString("list", text);
         EXPECT_EQ(list.Value(), std::vector<int32_t>{9}) << text;
         EXPECT_EQ(store->GetString("list"), text);
     }
-    const char* badDicts[] = {R"({"keys":["a"]})", R"({"keys":[1],"values":[1]})", R"({"keys":["a","a"],"values":[1,2]})",
-                              R"({"keys":["a"],"values":[null]})", "keys"};
+    const char* badDicts[] = {R"({"keys":["a"]})", R"({"keys":[1],"values":[1]})",
+                              R"({"keys":["a","a"],"values":[1,2]})", R"({"keys":["a"],"values":[null]})", "keys"};
     for (const char* text : badDicts) {
         store->SetString("dict", text);
         EXPECT_EQ(dict.Count(), 0) << text;
@@ -165,6 +166,6 @@ TEST_F(StoredValues, UnreadableSerialisedFormsReadAsDefaultsAndAreKept)
     EXPECT_EQ(store->GetString("list"), R"({"other":[]})");
     EXPECT_TRUE(list.ResetValue(R"({ "values" : [1, 2] })"));
     EXPECT_EQ(list.Value(), (std::vector<int32_t>{1, 2}));
-    list.Add(3);  // a write replaces the text with the game's own form
+    list.Add(3); // a write replaces the text with the game's own form
     EXPECT_EQ(store->GetString("list"), R"({"values":[1,2,3]})");
 }

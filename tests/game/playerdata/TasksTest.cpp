@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "PlayerDataFixture.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/playerdata/PlayerTaskInfo.h"
 #include "game/playerdata/TaskDataManager.h"
+
+#include <gtest/gtest.h>
 
 using testing_playerdata::StoreTest;
 
@@ -17,7 +17,7 @@ const char* kTasks = R"([
   {"id":4,"type":2,"target":5,"award":[],"coin":10},
   {"id":5,"type":1,"target":1000,"award":[0,0,0,1],"coin":0},
   {"id":6,"type":2,"target":5,"award":[],"coin":10}])";
-}  // namespace
+} // namespace
 
 class Tasks : public StoreTest {
 protected:
@@ -53,7 +53,7 @@ TEST_F(Tasks, AWonLevelCountsTilesOnLineOneAndTheWinOnLineTwo)
     // Saved at once, in any member order on reading.
     EXPECT_EQ(store->GetString("PlayerTaskInfo1"), R"({"progress":36,"taskId":1,"taskType":1})");
     tasks().OnSettlement(36);
-    EXPECT_TRUE(tasks().OnSettlement(36));  // line 2 reached 3 wins
+    EXPECT_TRUE(tasks().OnSettlement(36)); // line 2 reached 3 wins
 }
 
 TEST_F(Tasks, ClaimingPaysTheAwardKeepsTheSurplusAndMovesOn)
@@ -68,9 +68,9 @@ TEST_F(Tasks, ClaimingPaysTheAwardKeepsTheSurplusAndMovesOn)
         StoreLines(R"({"taskType":1,"progress":130,"taskId":1})", R"({"taskId":2,"taskType":2,"progress":4})");
         const int props = data().propInfo().GetPropNum(3);
         const int coins = data().coinInfo().CoinsNum();
-        PlayerTaskInfo lines;  // a fresh load of the stored lines
+        PlayerTaskInfo lines; // a fresh load of the stored lines
         ASSERT_TRUE(lines.CanGetTaskAward());
-        lines.OnTaskFinish(c.doubled);  // both lines are finishable: one claim finishes both
+        lines.OnTaskFinish(c.doubled); // both lines are finishable: one claim finishes both
         EXPECT_EQ(data().propInfo().GetPropNum(3) - props, c.propGain);
         EXPECT_EQ(data().coinInfo().CoinsNum() - coins, c.coinGain);
         EXPECT_EQ(*lines.taskInfo1, (TaskUtil{1, 30, 3}));
@@ -83,7 +83,7 @@ TEST_F(Tasks, OneClaimFinishesAtMostOneTaskPerLine)
 {
     StoreLines(R"({"taskType":1,"progress":125,"taskId":1})", R"({"taskType":2,"progress":0,"taskId":2})");
     tasks().OnTaskFinish(false);
-    EXPECT_EQ(tasks().Line1(), (TaskUtil{1, 25, 3}));  // 25 ≥ task 3's target 20, left for the next claim
+    EXPECT_EQ(tasks().Line1(), (TaskUtil{1, 25, 3})); // 25 ≥ task 3's target 20, left for the next claim
     EXPECT_TRUE(tasks().CanGetTaskAward());
     tasks().OnTaskFinish(false);
     EXPECT_EQ(tasks().Line1(), (TaskUtil{1, 5, 5}));
@@ -96,12 +96,12 @@ TEST_F(Tasks, AwardIsTheFirstPositiveEntryElseCoins)
     TaskUtil{1, 0, 1}.GetAwardInfo(prop, amount);
     EXPECT_EQ(prop, 3);
     EXPECT_EQ(amount, 2);
-    TaskUtil{2, 0, 4}.GetAwardInfo(prop, amount);  // empty award list
+    TaskUtil{2, 0, 4}.GetAwardInfo(prop, amount); // empty award list
     EXPECT_EQ(prop, -1);
     EXPECT_EQ(amount, 10);
 
     TaskUtil missing{1, 500, 99};
-    EXPECT_FALSE(missing.CanFinish());  // a task the table lacks is reported, never claimable
+    EXPECT_FALSE(missing.CanFinish()); // a task the table lacks is reported, never claimable
     EXPECT_GE(Logged("task 99 of line 1 is not in the task table"), 1);
 }
 
