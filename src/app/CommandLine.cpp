@@ -26,6 +26,7 @@ std::string Usage()
            "  --gallery DIR       write one PNG per UI component into DIR and exit\n"
            "  --script FILE       run an automation script\n"
            "  --autoplay          let the built-in player play\n"
+           "  --play-level N      open the game stage on level N (no menu); prints the result\n"
            "  --version           print the version\n"
            "  --help              this text\n";
 }
@@ -80,6 +81,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--script") {
             if (!value(c.script))
                 return std::nullopt;
+        } else if (a == "--play-level") {
+            if (!value(v))
+                return std::nullopt;
+            if (!ParseNumber(v, c.playLevel) || c.playLevel < 1) {
+                error = "--play-level wants a level number from 1, not '" + v + "'";
+                return std::nullopt;
+            }
         } else if (a == "--autoplay") {
             c.autoplay = true;
         } else if (a == "--help" || a == "-h") {

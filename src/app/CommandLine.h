@@ -19,6 +19,7 @@ struct CommandLine {
     std::string gallery;  // --gallery DIR: write the UI gallery and exit
     std::string script;
     bool autoplay = false;
+    long playLevel = 0;  // --play-level N: the stage on level N, no menu
     bool help = false;
     bool version = false;
 };

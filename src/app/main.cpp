@@ -13,6 +13,7 @@
 #include "engine/render/MediaSession.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
+#include "game/stage/PlayLevel.h"
 #include "game/ui/Gallery.h"
 
 int main(int argc, char** argv)
@@ -68,8 +69,13 @@ int main(int argc, char** argv)
         }
     }
     auto media = engine::StartMedia(world, *platform, cl->screenshot, cl->frames);
-    engine::RunFrames(world, *platform, cl->frames);
+    int code = 0;
+    if (cl->playLevel > 0)
+        code = playlevel::Run(world, *platform, media->renderer(), static_cast<int>(cl->playLevel), cl->autoplay,
+                              cl->frames);
+    else
+        engine::RunFrames(world, *platform, cl->frames);
     media.reset();
     engine::Log::OpenFile({});
-    return 0;
+    return code;
 }

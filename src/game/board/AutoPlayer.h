@@ -1,0 +1,30 @@
+// The built-in player: plays the running level through the taps a person makes — a tap on
+// each tile of a pair through GameViewManager::OnTileClick, TapInterval seconds apart, only
+// while the board is free. On level 1 it follows the tutorial's guided pairs; otherwise it
+// picks pairs with Strategy (Lookahead unless told otherwise). Add it to any object; it stops
+// with that object. Main thread only.
+#pragma once
+
+#include <optional>
+
+#include "game/board/PairChooser.h"
+#include "game/core/OptimizedBehaviour.h"
+
+class AutoPlayer : public OptimizedBehaviour {
+public:
+    boardrules::PlayStrategy Strategy = boardrules::PlayStrategy::Lookahead;
+    float TapInterval = 0.3f;  // seconds between two taps
+
+    int Taps() const { return taps; }
+    void Update() override;
+
+private:
+    void Tap(int x, int y);
+
+    struct Cell {
+        int x, y;
+    };
+    std::optional<Cell> secondTap;
+    float sinceTap = 0;
+    int taps = 0;
+};

@@ -1,0 +1,175 @@
+#include "game/level/GameManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "game/board/ControlManager.h"
+#include "game/board/LevelRecord.h"
+#include "game/board/MapManager.h"
+#include "game/config/ConfigManager.h"
+#include "game/core/GameConfig.h"
+#include "game/infra/Dbg.h"
+#include "game/infra/SoundController.h"
+#include "game/level/PlayerGuideManager.h"
+#include "game/net/NetManager.h"
+#include "game/playerdata/PlayerDataManager.h"
+#include "game/stage/GameViewManager.h"
+#include "game/stage/LineDrawer.h"
+#include "game/ui/UIManager.h"
+
+using engine::WaitForSeconds;
+
+void GameManager::CheckLevelTableOnce()
+{
+#ifndef NDEBUG
+    // Debug builds read the whole level table once, so a broken record shows at start.
+    static bool checked = false;
+    const auto& levels = ConfigManager::Instance().levelInfoDic();
+    if (checked || levels.empty())
+        return;
+    checked = true;
+    for (const auto& level : levels)
+        for (const std::string& why : boardrules::CheckLevelRecord(level))
+            Dbg::LogError("LevelInfo " + std::to_string(level.id) + ": " + why);
+        for (const std::string& why : boardrules::LevelRecordWarnings(level))
+            Dbg::LogWarning("LevelInfo " + std::to_string(level.id) + ": " + why);
+#endif
+}
+
+void GameManager::StartGame(int32_t level)
+{
+    CheckLevelTableOnce();
+    if (level == 0)
+        level = PlayerDataManager::Instance().GetPlayerLevel();
+    const XlsxInfo::LevelInfo* record = ConfigManager::Instance().levelInfoDic().Find(level);
+    if (!record)
+        return;
+    if (const auto why = boardrules::CheckLevelRecord(*record); !why.empty()) {
+        for (const std::string& reason : why)
+            Dbg::LogError("LevelInfo " + std::to_string(level) + " cannot be played: " + reason);
+        return;
+    }
+    LevelId = level;
+    Score = 0;
+    GameTime = static_cast<float>(record->time);
+    IsPause = true;
+    IsOver = false;
+    SkinId = record->skin;
+    MapManager::Instance().CreateMap();
+    ControlManager::Instance().InitMergeStepInfos();
+    GameViewManager::Instance().InitLevelData();
+    ControlManager::Instance().CheckMap(-1, -1, -1, -1);
+    PlayerGuideManager::Instance().StartGuide();
+    SoundController::Instance().PlaySound(9 /* Freezen */, false, 1.0f);
+}
+
+void GameManager::Update()
+{
+    if (IsPause || IsOver)
+        return;
+    TickTime();
+    MapManager::Instance().MapInfoUpdate();
+}
+
+void GameManager::TickTime()
+{
+    if (LevelId == 1 && PlayerGuideManager::Instance().InGameGuide())
+        return;
+    if (GameTime <= 0)
+        return;
+    GameTime -= engine::Time::deltaTime();
+    if (GameTime <= 0)
+        OnTimeUp();
+    const auto whole = static_cast<int32_t>(GameTime);
+    if (whole != shownSecond) {
+        GameViewManager::Instance().OnTimeInfo();
+        shownSecond = whole;
+    }
+}
+
+void GameManager::OnTimeUp()
+{
+    GameTime = 0;
+    PlayerGuideManager::Instance().OnGameLose();
+    if (OnLevelEnd) {
+        OnLevelEnd(GameSettlementEnum::Lose_TimeDown);
+        return;
+    }
+    UIManager::Instance().OpenUI("ReviveUI_UIView", GameSettlementEnum::Lose_TimeDown);
+}
+
+void GameManager::OnGetScore(int32_t n, float duration)
+{
+    Score += n;
+    GameViewManager::Instance().OnProgressInfo(duration);
+}
+
+void GameManager::OnRevive(GameSettlementEnum kind)
+{
+    if (kind == GameSettlementEnum::Lose_TimeDown) {
+        if (const auto* record = ConfigManager::Instance().levelInfoDic().Find(LevelId))
+            GameTime = static_cast<float>(record->reviveTime + 1);
+    }
+    TickTime();
+    IsOver = false;
+}
+
+void GameManager::OnGameSettlement(GameSettlementEnum kind)
+{
+    IsOver = true;
+    settlement = kind;
+    StartRoutine(SettlementRoutine(), "SettlementRoutine");
+}
+
+engine::Routine GameManager::SettlementRoutine()
+{
+    if (settlement != GameSettlementEnum::Win) {
+        co_await WaitForSeconds(0.1f);
+    } else {
+        co_await WaitForSeconds(0.5f);
+        const auto n = static_cast<int32_t>(GameTime);
+        const int32_t count = std::min(n, GameConfig::StarFlyMaxCount);
+        GameTime = 0;
+        GameViewManager::Instance().OnTimeInfo();
+        for (int32_t i = 0; i < count; ++i) {
+            const float d = LineDrawer::Instance().FlyStar();
+            co_await WaitForSeconds(0.1f);
+            OnGetScore((n * i) / count, d + 0.1f);
+        }
+        co_await WaitForSeconds(0.4f);
+        if (OnLevelEnd) {
+            OnLevelEnd(GameSettlementEnum::Win);
+            co_return;
+        }
+        UIManager::Instance().OpenUI("WaitUI_UIView");
+        co_await WaitForSeconds(0.1f);
+    }
+    if (settlement == GameSettlementEnum::Win)
+        NetManager::Instance().PassMission([this] { OnPassMissionDone(); }, [this] { OnPassMissionFailed(); }, LevelId);
+    else
+        UIManager::Instance().OpenUI("SettlementUI_UIView", settlement);
+}
+
+void GameManager::OnPassMissionDone()
+{
+    PlayerDataManager::Instance().OnLevelUp();
+    UIManager::Instance().OpenUI("SettlementUI_UIView", GameSettlementEnum::Win);
+    UIManager::Instance().CloseUI("WaitUI_UIView");
+}
+
+void GameManager::ChangeSkin()
+{
+    std::vector<int32_t> others;
+    for (const auto& skin : ConfigManager::Instance().skinInfoDic())
+        if (skin.id != SkinId)
+            others.push_back(skin.id);
+    if (others.empty()) {
+        // A single skin: there is nothing to change to, so the tiles stay as they are.
+        Dbg::LogWarning("ChangeSkin: the skin table has no other skin than " + std::to_string(SkinId));
+        return;
+    }
+    SkinId = others[static_cast<size_t>(engine::RandomRange(0, static_cast<int>(others.size())))];
+    GameViewManager::Instance().PlayThemeAni();
+}
