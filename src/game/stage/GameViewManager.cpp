@@ -110,6 +110,8 @@ void GameViewManager::LayoutTileList()
     Dbg::LogFormat("cur tileCom ScaleImg info :  {0}X{1} ", static_cast<int>(area->width()), static_cast<int>(area->height()));
     const Layout l = ComputeLayout(area->width(), area->height(), MapManager::RowNum(), MapManager::ColumNum());
     tileList->SetSize(l.width, l.height);
+    // The list stays centred on the board area whatever its new size.
+    tileList->SetPosition(area->x() + (area->width() - l.width) * 0.5f, area->y() + (area->height() - l.height) * 0.5f);
     tileList->SetLineGap(l.gap);
     tileList->SetColumnGap(l.gap);
 }
