@@ -2,6 +2,7 @@
 
 #include "game/board/MapManager.h"
 #include "game/infra/MsgDefine.h"
+#include "game/stage/PlayLevel.h"
 
 namespace stagetest {
 namespace {
@@ -150,6 +151,29 @@ TEST_F(Stage, TheReminderShakesTheHintButtonOnlyWhenItIsUnlocked)
     world.StepSeconds(8.05);
     EXPECT_TRUE(Bottom().m_WashBtn->m_Loop->playing());
     EXPECT_FALSE(Bottom().m_TipBtn->m_Shake->playing());
+}
+
+}  // namespace
+}  // namespace stagetest
+
+namespace stagetest {
+namespace {
+
+TEST_F(StageTest, TheDevelopmentEntryEndsOnTimeUpWithOneResultLine)
+{
+    auto& game = GameManager::Instance();
+    std::vector<GameSettlementEnum> ends;
+    game.OnLevelEnd = [&](GameSettlementEnum k) { ends.push_back(k); };
+    game.IsPause = false;
+    game.GameTime = 0.5f;
+    world.StepSeconds(1.0);
+    ASSERT_EQ(ends, std::vector<GameSettlementEnum>{GameSettlementEnum::Lose_TimeDown});
+    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 0);  // the entry took the end
+    game.OnLevelEnd = nullptr;
+    playlevel::Result r{false, "time up", 5, 12, 0};
+    EXPECT_EQ(r.Line(), "level 5 lost (time up): score 12, time left 0.0 s");
+    r = {true, "won", 7, 300, 41.26f};
+    EXPECT_EQ(r.Line(), "level 7 won: score 300, time left 41.3 s");
 }
 
 }  // namespace
