@@ -22,6 +22,7 @@ struct CommandLine {
     std::string host = "desktop";  // --host desktop|none
     bool adsReady = false;         // --ads-ready: the desktop host's adverts are ready at once
     bool notifications = false;    // --notifications: list the scheduled notifications and exit
+    long playLevel = 0;  // --play-level N: the stage on level N, no menu
     bool help = false;
     bool version = false;
 };

@@ -14,6 +14,7 @@
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
 #include "game/core/Init.h"
+#include "game/stage/PlayLevel.h"
 #include "game/ui/Gallery.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopHostView.h"
@@ -76,8 +77,7 @@ int main(int argc, char** argv)
     }
     auto media = engine::StartMedia(world, *platform, cl->screenshot, cl->frames);
 
-    // The host activity the game finds by class name, then the start-up object, whose
-    // sequence runs before the first frame.
+    // The host activity the game finds by class name.
     if (cl->host == "desktop") {
         host::DesktopHostOptions ho;
         ho.dataDir = dataDir;
@@ -88,14 +88,23 @@ int main(int argc, char** argv)
         if (media && media->renderer())
             host::AttachHostView(desktop, *media->renderer());
     }
-    world.CreateObject("Init").AddComponent<Init>();
 
-    engine::RunFrames(world, *platform, cl->frames);
+    int code = 0;
+    if (cl->playLevel > 0) {
+        // The development entry prepares what the stage needs itself, without the start-up
+        // object's menu path.
+        code = playlevel::Run(world, *platform, media->renderer(), static_cast<int>(cl->playLevel), cl->autoplay,
+                              cl->frames);
+    } else {
+        // The start-up object, whose sequence runs before the first frame.
+        world.CreateObject("Init").AddComponent<Init>();
+        engine::RunFrames(world, *platform, cl->frames);
+        if (!Init::StartupError().empty()) {
+            std::fprintf(stderr, "vossik: %s\n", Init::StartupError().c_str());
+            code = 1;
+        }
+    }
     media.reset();
     engine::Log::OpenFile({});
-    if (!Init::StartupError().empty()) {
-        std::fprintf(stderr, "vossik: %s\n", Init::StartupError().c_str());
-        return 1;
-    }
-    return 0;
+    return code;
 }

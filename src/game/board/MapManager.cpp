@@ -89,4 +89,11 @@ void MapManager::ExplodeBoom()
     Messenger::Broadcast(MsgDefine::PropStageInfo);
 }
 
-void MapManager::OnBoomAniEnd() { UIManager::Instance().OpenUI("ReviveUI_UIView", GameSettlementEnum::Lose_Boom); }
+void MapManager::OnBoomAniEnd()
+{
+    if (auto& end = GameManager::Instance().OnLevelEnd) {
+        end(GameSettlementEnum::Lose_Boom);
+        return;
+    }
+    UIManager::Instance().OpenUI("ReviveUI_UIView", GameSettlementEnum::Lose_Boom);
+}

@@ -94,6 +94,10 @@ void GameManager::OnTimeUp()
 {
     GameTime = 0;
     PlayerGuideManager::Instance().OnGameLose();
+    if (OnLevelEnd) {
+        OnLevelEnd(GameSettlementEnum::Lose_TimeDown);
+        return;
+    }
     UIManager::Instance().OpenUI("ReviveUI_UIView", GameSettlementEnum::Lose_TimeDown);
 }
 
@@ -136,6 +140,10 @@ engine::Routine GameManager::SettlementRoutine()
             OnGetScore((n * i) / count, d + 0.1f);
         }
         co_await WaitForSeconds(0.4f);
+        if (OnLevelEnd) {
+            OnLevelEnd(GameSettlementEnum::Win);
+            co_return;
+        }
         UIManager::Instance().OpenUI("WaitUI_UIView");
         co_await WaitForSeconds(0.1f);
     }

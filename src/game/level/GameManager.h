@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/Routine.h"
 #include "game/core/Singletons.h"
@@ -18,6 +19,9 @@ public:
     float GameTime = 0;  // seconds left
     int32_t Score = 0;
     int32_t SkinId = 0;
+    // The development entry (--play-level) takes a level's end here instead of the revive,
+    // wait and settlement screens and the pass report; empty in the game.
+    std::function<void(GameSettlementEnum)> OnLevelEnd;
 
     // Starts level (0: the player's current level). A level without a record, or whose
     // record breaks the board's limits (logged with its reasons), is not started.

@@ -1,17 +1,28 @@
-// Stand-in for the link-line drawer until the game-stage view lands. It keeps the queue of
-// drawing requests (one drawn per frame), the path cells of each link and the stars that
-// score them: with no stage bound there is no line to show and no distance to fly, so each
-// star "arrives" after its stay time (0.5 s) and adds its point. A scene singleton whose
-// routines end with it; main thread only.
+// LineDrawer draws links and hints on the board and flies their stars: a queue of drawing
+// requests (at most one drawn per frame), a pool of line groups and a pool of stars (both grown
+// on demand and reused for the board component's life), the hint's corner marks and breathing
+// tiles, and the win bonus stars from the timer. Every star that reaches the star bar adds one
+// point. Without a bound board (rules-only tests) the stars still land after their stay time
+// and score. A scene singleton; main thread only.
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <vector>
 
+#include "engine/Handle.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
 #include "game/board/LinkEnums.h"
 #include "game/core/Singletons.h"
+#include "game/stage/FlyingStar.h"
+#include "game/stage/LineGroup.h"
+
+namespace GameStage {
+class GUI_TileCom;
+class GUI_StageTopCom;
+class GUI_TileItemCom;
+}  // namespace GameStage
 
 class LineDrawer : public SceneSingleton<LineDrawer> {
 public:
@@ -22,23 +33,43 @@ public:
         bool LineIsTip = false;
     };
 
+    void InitCom(GameStage::GUI_TileCom& tileCom, GameStage::GUI_StageTopCom* topCom);
     void DrawLine(engine::Vec2 tile1, engine::Vec2 tile2, LineLinkType linkType, engine::Vec2 z1, engine::Vec2 z2,
                   bool tip);
-    void ResetLines() { SetTipShowing(false); }
-    void Reset() { ResetLines(); }
+    void ResetLines();
+    void Reset();
     void FlyStars(const std::vector<engine::Vec2>& cells);
     // One star from the timer to the star bar; the time until it arrives.
     float FlyStar();
 
     bool TipShowing() const { return tipShowing; }
     size_t PendingLinks() const { return pendingLinks.size(); }
+    const std::vector<std::unique_ptr<LineGroup>>& LineGroups() const { return lineGroups; }
+    const std::vector<std::unique_ptr<FlyingStar>>& Stars() const { return stars; }
+    size_t StarsFlying() const;
+    uikit::GObject* CornerMark(int i) const { return (i == 0 ? cornerMark1 : cornerMark2).Get(); }
 
     void Update() override;
 
 private:
     void SetTipShowing(bool showing);
-    engine::Routine StarRoutine(float delay, bool scores);
+    LineGroup* TakeLineGroup(bool tip);
+    FlyingStar* TakeStar();
+    std::vector<engine::Vec2> DrawStraight(const LinkDrawRequest& r);
+    std::vector<engine::Vec2> DrawOneCorner(const LinkDrawRequest& r);
+    std::vector<engine::Vec2> DrawTwoCorner(const LinkDrawRequest& r);
+    void LinkTowPos(engine::Vec2 p, engine::Vec2 q, uikit::GObject* line);
+    void ShowCornerMark(engine::Vec2 cell, bool first);
+    void ShowHintTiles(engine::Vec2 tile1, engine::Vec2 tile2);
+    void DropPools();
+    engine::Routine UnboundStarRoutine(float delay);
 
     std::deque<LinkDrawRequest> pendingLinks;
+    engine::Handle<GameStage::GUI_TileCom> tileCom;
+    engine::Handle<GameStage::GUI_StageTopCom> topCom;
+    std::vector<std::unique_ptr<LineGroup>> lineGroups;
+    std::vector<std::unique_ptr<FlyingStar>> stars;
+    engine::Handle<uikit::GObject> cornerMark1, cornerMark2;
+    engine::Handle<GameStage::GUI_TileItemCom> hintTile1, hintTile2;
     bool tipShowing = false;
 };

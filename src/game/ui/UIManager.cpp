@@ -211,8 +211,15 @@ BaseUIView* UIManager::FindByName(const std::string& viewName) const
     return nullptr;
 }
 
+int UIManager::OpenCount(const std::string& viewName) const
+{
+    return static_cast<int>(std::count_if(requests.begin(), requests.end(),
+                                          [&](const Request& r) { return r.View == viewName; }));
+}
+
 BaseUIView* UIManager::OpenView(std::type_index type, const std::string& viewName, const std::any& data)
 {
+    requests.push_back({viewName, data});
     BaseUIView* view = Find(type);
     if (!view) {
         // A type whose component no package has is not registered: nothing changes.
@@ -245,6 +252,7 @@ BaseUIView* UIManager::OpenUI(const std::string& viewName, const std::any& data)
 {
     auto it = Factories().find(viewName);
     if (it == Factories().end()) {
+        requests.push_back({viewName, data});
         Dbg::LogError("UIManager: the view " + viewName + " is missing");
         return nullptr;
     }

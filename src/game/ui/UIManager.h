@@ -99,6 +99,16 @@ public:
     void SetSecondTimerForTest(float v) { secondTimer = v; }
     size_t ViewCount() const { return order.size(); }
 
+    // Every open asked for, by view name, with its data, whether or not the view could be
+    // built (a screen still missing from the packages is asked for too). Read by tests and the
+    // development entry.
+    struct Request {
+        std::string View;
+        std::any Data;
+    };
+    const std::vector<Request>& Requests() const { return requests; }
+    int OpenCount(const std::string& viewName) const;
+
     // What the platform facade and the sound controller tell the UI (set by them).
     static inline std::function<int()> NotchHeightSource;
     static inline std::function<bool()> SoundSwitchSource;
@@ -134,4 +144,5 @@ private:
     float adapterOffsetY = 0;
     int notchHeight = 0;
     float secondTimer = 1;
+    std::vector<Request> requests;
 };

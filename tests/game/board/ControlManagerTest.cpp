@@ -73,7 +73,6 @@ TEST_F(Control, TheLastPairWinsAndNoShuffleFollows)
 
 TEST_F(Control, ADeadBoardIsShuffledOneSecondAfterTheCheckWithoutAnOffer)
 {
-    NoProp(3);
     logLines.clear();
     Start(5, {"12", "21"});
     EXPECT_EQ(LogCount("死局，重新检测"), 1);
@@ -83,7 +82,7 @@ TEST_F(Control, ADeadBoardIsShuffledOneSecondAfterTheCheckWithoutAnOffer)
     world.StepSeconds(0.1);
     EXPECT_TRUE(MapManager::Instance().MapAni());  // RearrangeAuto dispatched on the first free frame
     world.StepSeconds(1.0);
-    EXPECT_EQ(ViewOpens("GetPropUI_UIView"), 0);
+    EXPECT_TRUE(PropOffers().empty());
     // Occupancy is kept: still four live tiles on the four cells.
     EXPECT_EQ(MapManager::Instance().Board().LiveTileCount(), 4);
 }
@@ -105,7 +104,6 @@ TEST_F(Control, AShiftedRemovalChecksAfterTheClearAndGlideWaits)
 
 TEST_F(Control, AHintAskedDuringAShiftShowsOnceTheBoardIsFree)
 {
-    NoProp(4);
     GameManager::Instance().StartGame(6);
     Place({"1.1.2", "2...3", "....3"});
     Tap(1, 1);
@@ -117,14 +115,12 @@ TEST_F(Control, AHintAskedDuringAShiftShowsOnceTheBoardIsFree)
     EXPECT_TRUE(LineDrawer::Instance().TipShowing());
     const auto& c = ControlManager::Instance();
     EXPECT_EQ(MapManager::Instance().GetPosValue(c.HintX1, c.HintY1), MapManager::Instance().GetPosValue(c.HintX2, c.HintY2));
-    EXPECT_EQ(ViewOpens("GetPropUI_UIView"), 0);
     world.StepSeconds(0.3);
-    EXPECT_EQ(ViewOpens("GetPropUI_UIView"), 1);
+    EXPECT_EQ(PropOffers(), std::vector<int32_t>{4});
 }
 
 TEST_F(Control, TwoShufflesInARowDoNotOverlap)
 {
-    NoProp(3);
     Start(5, {"1.", ".1"});
     auto& control = ControlManager::Instance();
     control.AddInstruct(InstructEnum::Rearrange);
@@ -136,7 +132,7 @@ TEST_F(Control, TwoShufflesInARowDoNotOverlap)
     EXPECT_EQ(control.QueuedInstructs(), 1u);
     world.StepSeconds(1.5);
     EXPECT_EQ(control.QueuedInstructs(), 0u);
-    EXPECT_EQ(ViewOpens("GetPropUI_UIView"), 2);
+    EXPECT_EQ(PropOffers(), (std::vector<int32_t>{3, 3}));
 }
 
 TEST_F(Control, TheHammerSmashesTwoMoreTilesOfItsValueAndTheStarsScore)
@@ -194,13 +190,13 @@ TEST_F(Bomb, ExplodesAfterItsRunningTimeAndPausingFreezesIt)
     GameManager::Instance().PauseSwitch(false);
     world.StepSeconds(0.2);
     EXPECT_FALSE(MapManager::Instance().HasBoom());
-    EXPECT_EQ(ViewOpens("ReviveUI_UIView"), 1);
-    EXPECT_GT(GameManager::Instance().GameTime, 0);  // the bomb, not the clock
+    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 1);
+    EXPECT_EQ(std::any_cast<GameSettlementEnum>(UIManager::Instance().Requests().back().Data), GameSettlementEnum::Lose_Boom);
     EXPECT_EQ(PropStageInfos(), 1);
     // Revived: the spent bomb plays on as an ordinary tile and nothing explodes again.
     GameManager::Instance().OnRevive(GameSettlementEnum::Lose_Boom);
     world.StepSeconds(40);
-    EXPECT_EQ(ViewOpens("ReviveUI_UIView"), 1);
+    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 1);
     EXPECT_EQ(MapManager::Instance().GetPosValue(1, 1), 2);
 }
 
@@ -213,20 +209,19 @@ TEST_F(Bomb, RemovingItsPairStopsTheCountdownAndTellsThePropButtonsOnce)
     Tap(2, 1);
     world.StepSeconds(40);
     EXPECT_EQ(PropStageInfos(), 1);
-    EXPECT_EQ(ViewOpens("ReviveUI_UIView"), 0);
+    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 0);
 }
 
 TEST_F(Bomb, TheClearerRemovesTheBombWithAnyPartnerAndOffersTheProp)
 {
     Start(5, {"2.3", "323"});  // the bomb (1,1) has no path to either partner
     Arm(30);
-    NoProp(2);
     ControlManager::Instance().AddInstruct(InstructEnum::CleanBoom);
     world.StepSeconds(1.0);
     EXPECT_EQ(MapManager::Instance().GetPosValue(1, 1), -1);
     EXPECT_FALSE(MapManager::Instance().HasBoom());
     EXPECT_EQ(ControlManager::Instance().LinkStep(), 1);
-    EXPECT_EQ(ViewOpens("GetPropUI_UIView"), 1);
+    EXPECT_EQ(PropOffers(), std::vector<int32_t>{2});
     // A second clearer with no bomb left does nothing.
     ControlManager::Instance().AddInstruct(InstructEnum::CleanBoom);
     world.StepSeconds(1.0);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "BoardFixtures.h"
-#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "game/board/ControlManager.h"
@@ -22,8 +21,8 @@
 #include "game/infra/Messenger.h"
 #include "game/level/GameManager.h"
 #include "game/net/CoreUtils.h"
-#include "game/net/UserInfo.h"
-#include "game/playerdata/PlayerSettingComponent.h"
+#include "game/playerdata/PlayerDataManager.h"
+#include "game/playerdata/PlayerPropInfo.h"
 #include "game/ui/UIManager.h"
 
 namespace boardtest {
@@ -58,18 +57,13 @@ inline json Level1Json()
     return l;
 }
 
-inline std::filesystem::path TestDir()
-{
-    return std::filesystem::temp_directory_path() / ("vossik-board-" + std::to_string(::getpid()));
-}
-
 inline void WriteTables(const json& levels, const json& skins)
 {
-    const auto dir = TestDir() / "resources";
+    const auto dir = std::filesystem::temp_directory_path() / ("vossik-board-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Jsons");
     ::setenv("VOSSIK_RESOURCES", dir.c_str(), 1);
     for (const char* name : {"LevelInfo", "SkinInfo", "TaskInfo", "BoxInfo", "ShopInfo", "PropInfo", "SoundInfo",
-                             "GuideInfo", "LotteryInfo", "LanguageInfo"}) {
+                             "GuideInfo", "LotteryInfo"}) {
         const std::string n = name;
         const json data = n == "LevelInfo" ? levels : n == "SkinInfo" ? skins : json::array();
         std::ofstream(dir / "Jsons" / XlsxJsonStructureLoader::FileName(n))
@@ -84,14 +78,9 @@ protected:
     void SetUp() override
     {
         Messenger::Cleanup();
-        UserInfo::Reset();
-        std::filesystem::create_directories(TestDir());
-        std::filesystem::remove(TestDir() / "store.sqlite");
-        store = std::make_unique<engine::KeyValueStore>((TestDir() / "store.sqlite").string());
-        ASSERT_TRUE(store->Ok());
-        world.SetStore(store.get());
-        if (PlayerSettingComponent::SettingDic().empty())
-            PlayerSettingComponent::InitData();
+        // No props owned, so every check for an empty prop opens its offer.
+        for (int32_t id = 1; id <= 4; ++id)
+            PlayerDataManager::Instance().propInfo().OnPropNumChange(id, -1000);
         engine::Log::SetListener(
             [](engine::Severity, const std::string& line, void* user) {
                 static_cast<std::vector<std::string>*>(user)->push_back(line);
@@ -102,22 +91,7 @@ protected:
     {
         engine::Log::SetListener(nullptr, nullptr);
         Messenger::Cleanup();
-        UserInfo::Reset();
     }
-
-    // Times a screen was asked to open. The screens are built by the UI toolkit from their
-    // packages; without one the manager logs the view as missing, which is what is counted.
-    int ViewOpens(const std::string& view) const
-    {
-        int n = 0;
-        const std::string missing = "the view " + view + " is missing";
-        const std::string empty = "has empty type error : GUI_" + view.substr(0, view.rfind("_UIView"));
-        for (const auto& l : logLines)
-            n += l.find(missing) != std::string::npos || l.find(empty) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    // Leaves the player without any of the prop, so a prop offer would open.
-    void NoProp(int id) { PlayerSettingComponent::SaveSetting(static_cast<PlayerSettingEnum>(100 + id), 0); }
 
     void Load(const json& levels, const json& skins = json::array({{{"id", 1}, {"name", "A"}}, {{"id", 2}, {"name", "B"}}}))
     {
@@ -132,6 +106,16 @@ protected:
         ControlManager::Instance().CheckMap(-1, -1, -1, -1);
     }
 
+    // The props whose offer screen was asked for, in order.
+    static std::vector<int32_t> PropOffers()
+    {
+        std::vector<int32_t> ids;
+        for (const auto& r : UIManager::Instance().Requests())
+            if (r.View == "GetPropUI_UIView")
+                ids.push_back(std::any_cast<int32_t>(r.Data));
+        return ids;
+    }
+
     int LogCount(const std::string& text) const
     {
         int n = 0;
@@ -140,7 +124,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<engine::KeyValueStore> store;  // destroyed after the world (declared first)
     engine::World world;
     std::vector<std::string> logLines;
 };

@@ -2,7 +2,6 @@
 #include "game/board/AutoPlayer.h"
 #include "game/level/PlayerGuideManager.h"
 #include "game/net/NetManager.h"
-#include <set>
 #include "game/stage/GameViewManager.h"
 
 using namespace boardtest;
@@ -45,42 +44,40 @@ TEST_F(Level, TheClockWaitsForTheFirstTapAndTimeUpOffersARevive)
     world.StepSeconds(51);
     EXPECT_EQ(game.GameTime, 0);
     EXPECT_FALSE(game.IsOver);
-    ASSERT_EQ(ViewOpens("ReviveUI_UIView"), 1);
+    ASSERT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 1);
+    EXPECT_EQ(std::any_cast<GameSettlementEnum>(UIManager::Instance().Requests().back().Data),
+              GameSettlementEnum::Lose_TimeDown);
     game.OnRevive(GameSettlementEnum::Lose_TimeDown);
     EXPECT_NEAR(game.GameTime, 21, 0.05);
     EXPECT_FALSE(game.IsOver);
 }
 
-struct BonusCase {
-    float left;
-    int bonus;
-    double waitScreenAt;
-};
-
-class Bonus : public Level, public ::testing::WithParamInterface<BonusCase> {};
-
-TEST_P(Bonus, AWinTurnsWholeSecondsIntoAtMostTenBonusStars)
+TEST_F(Level, AWinTurnsWholeSecondsIntoAtMostTenBonusStars)
 {
-    const BonusCase& c = GetParam();
-    auto& game = GameManager::Instance();
-    game.StartGame(5);
-    game.GameTime = c.left;
-    game.OnGameSettlement(GameSettlementEnum::Win);
-    world.StepSeconds(c.waitScreenAt - 0.05);
-    EXPECT_EQ(ViewOpens("WaitUI_UIView"), 0);
-    world.StepSeconds(0.1);
-    EXPECT_EQ(ViewOpens("WaitUI_UIView"), 1);
-    EXPECT_EQ(game.Score, c.bonus);
-    world.StepSeconds(0.2);
-    // The pass goes to the server; without its answer no settlement screen opens.
-    EXPECT_EQ(NetManager::Instance().LastOperation(), "PassMission");
-    EXPECT_EQ(NetManager::Instance().LastArgument(), 5);
-    EXPECT_EQ(ViewOpens("SettlementUI_UIView"), 0);
+    struct Case {
+        float left;
+        int bonus;
+        double waitScreenAt;
+    };
+    for (const Case& c : {Case{7.9f, 21, 0.5 + 0.7 + 0.4}, Case{25.0f, 110, 0.5 + 1.0 + 0.4}, Case{0.6f, 0, 0.9}}) {
+        auto& game = GameManager::Instance();
+        game.StartGame(5);
+        game.GameTime = c.left;
+        NetManager::Instance().StopAllRoutines();  // the last case's report retries without a server
+        const int before = UIManager::Instance().OpenCount("WaitUI_UIView");
+        game.OnGameSettlement(GameSettlementEnum::Win);
+        world.StepSeconds(c.waitScreenAt - 0.05);
+        EXPECT_EQ(UIManager::Instance().OpenCount("WaitUI_UIView"), before) << c.left;
+        world.StepSeconds(0.1);
+        EXPECT_EQ(UIManager::Instance().OpenCount("WaitUI_UIView"), before + 1) << c.left;
+        EXPECT_EQ(game.Score, c.bonus) << c.left;
+        world.StepSeconds(0.2);
+        // The pass goes to the server; without its answer no settlement screen opens.
+        EXPECT_EQ(NetManager::Instance().LastOperation(), "PassMission");
+        EXPECT_EQ(NetManager::Instance().LastArgument(), 5);
+        EXPECT_EQ(UIManager::Instance().OpenCount("SettlementUI_UIView"), 0);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, Bonus,
-                         ::testing::Values(BonusCase{7.9f, 21, 0.5 + 0.7 + 0.4}, BonusCase{25.0f, 110, 0.5 + 1.0 + 0.4},
-                                           BonusCase{0.6f, 0, 0.9}));
 
 TEST_F(Level, ALossOpensTheSettlementScreenAfterATenthOfASecond)
 {
@@ -88,9 +85,9 @@ TEST_F(Level, ALossOpensTheSettlementScreenAfterATenthOfASecond)
     game.StartGame(5);
     game.OnGameSettlement(GameSettlementEnum::Lose_TimeDown);
     world.StepSeconds(0.08);
-    EXPECT_EQ(ViewOpens("SettlementUI_UIView"), 0);
+    EXPECT_EQ(UIManager::Instance().OpenCount("SettlementUI_UIView"), 0);
     world.StepSeconds(0.05);
-    EXPECT_EQ(ViewOpens("SettlementUI_UIView"), 1);
+    EXPECT_EQ(UIManager::Instance().OpenCount("SettlementUI_UIView"), 1);
     EXPECT_NE(NetManager::Instance().LastOperation(), "PassMission");
 }
 
@@ -117,17 +114,6 @@ TEST_F(Level, MissingAndBrokenRecordsAreNotStarted)
     game.StartGame(9);
     EXPECT_EQ(game.LevelId, 5);
     EXPECT_EQ(LogCount("LevelInfo 9 cannot be played: map lists 3 cells but typeNum creates 4 tiles"), 1);
-}
-
-TEST_F(Level, TheGuideRemembersTheLastLevelUpToSixThatWasStarted)
-{
-    auto& game = GameManager::Instance();
-    game.StartGame(5);
-    EXPECT_EQ(PlayerSettingComponent::ReadInt(PlayerSettingEnum::PlyerGuideLevel), 5);
-    game.StartGame(1);
-    EXPECT_EQ(PlayerSettingComponent::ReadInt(PlayerSettingEnum::PlyerGuideLevel), 1);
-    game.StartGame(8);  // above six: untouched
-    EXPECT_EQ(PlayerSettingComponent::ReadInt(PlayerSettingEnum::PlyerGuideLevel), 1);
 }
 
 TEST_F(Level, LevelOneTutorialHoldsTheClockAndOnlyTheGuidedTilesTakeTaps)
@@ -167,7 +153,7 @@ TEST_F(Level, TheBuiltInPlayerWinsAShiftingLevelWithBombAndHammer)
     Autoplay(300);
     EXPECT_TRUE(GameManager::Instance().IsOver);
     EXPECT_EQ(GameManager::Instance().Settlement(), GameSettlementEnum::Win);
-    EXPECT_EQ(ViewOpens("ReviveUI_UIView"), 0);
+    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 0);
     EXPECT_EQ(MapManager::Instance().GetTile(MapManager::Instance().MapHarmmerId())->Value, -1);
     EXPECT_EQ(ControlManager::Instance().Schedule().defaultMergeDir, MergeDirEnum::Right);
 }

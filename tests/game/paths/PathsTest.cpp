@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "engine/World.h"
+#include "game/paths/PathMove.h"
+
+namespace {
+
+using engine::Vec3;
+using namespace PathMaker;
+
+TEST(Paths, SegmentsSampleTheirDetailAndRoutesStampProgressByDistance)
+{
+    EXPECT_EQ(SampleStraight({0, 0, 0}, {2, 0, 0}, 2).size(), 3u);
+    std::vector<Vec3> joined = SampleStraight({0, 0, 0}, {2, 0, 0}, 2);
+    auto second = SampleStraight({2, 0, 0}, {2, 2, 0}, 2);
+    joined.insert(joined.end(), second.begin(), second.end());
+    joined.push_back({2, 2, 0});
+    EXPECT_EQ(joined.size(), 7u);
+    EXPECT_FLOAT_EQ(GetPathLength(joined), 4);  // duplicated joints add nothing
+
+    const PathInfo r = SpawnWayPoints("Corner", {{1, 1, 0}, {4, 1, 0}, {4, 5, 0}});
+    EXPECT_FLOAT_EQ(r.totalDist, 7);
+    ASSERT_EQ(r.waypoints.size(), 3u);
+    EXPECT_FLOAT_EQ(r.waypoints[1].progress, 3.0f / 7);
+    EXPECT_FLOAT_EQ(r.waypoints[2].progress, 1);
+    EXPECT_EQ(r.waypoints[0].pos, (Vec3{0, 0, 0}));
+    EXPECT_EQ(r.endpoint, (Vec3{3, 4, 0}));
+    std::string error;
+    auto back = FromJson(ToJson(r), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_FLOAT_EQ(back->waypoints[1].progress, 3.0f / 7);
+    EXPECT_FALSE(FromJson("{\"name\": 1}", error));
+    // A quadratic Bézier segment through its control point's pull.
+    auto bez = SampleBezier({0, 0, 0}, {{1, 2, 0}}, {2, 0, 0}, 2);
+    EXPECT_EQ(bez[1], (Vec3{1, 1, 0}));
+}
+
+struct Movers : ::testing::Test {
+    engine::World world{engine::WorldOptions{true, 1.0 / 60.0, true, 3}};
+    void SetUp() override
+    {
+        PathLoader::ClearCache();
+        PathLoader::Put(SpawnWayPoints("Corner", {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}));
+    }
+};
+
+TEST_F(Movers, APathMoveEndsOnTheRouteEndAndALoopGoesOnFromThere)
+{
+    auto& o = world.CreateObject("o");
+    auto& move = o.AddComponent<PathMove>();
+    int ends = 0;
+    move.Move([&] { ++ends; }, "Corner", 7, 0, false, false);
+    world.StepSeconds(1.2);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(o.transform().position(), (Vec3{3, 4, 0}));
+
+    auto& l = world.CreateObject("looper");
+    auto& loop = l.AddComponent<PathMove>();
+    loop.Move({}, "Corner", 7, 0, false, true);
+    world.StepSeconds(2.1);  // two laps and a bit: the second starts from (3, 4)
+    EXPECT_GT(l.transform().position().x, 5.9f);
+    EXPECT_GT(l.transform().position().y, 4);
+
+    // Aimed at a target twice as far, turned a quarter: ends exactly there.
+    auto& a = world.CreateObject("aimed");
+    auto& aimed = a.AddComponent<PathMove>();
+    aimed.Move({}, Vec3{-8, 6, 0}, "Corner", 20, 0, false, false);
+    EXPECT_NEAR(aimed.Scale(), 2, 1e-5);
+    world.StepSeconds(1.0);
+    EXPECT_NEAR(a.transform().position().x, -8, 1e-4);
+    EXPECT_NEAR(a.transform().position().y, 6, 1e-4);
+    EXPECT_EQ(PathLoader::Load("Missing"), nullptr);
+}
+
+TEST_F(Movers, AStraightMoveOfTenUnitsAtFiveArrivesInAboutTwoSecondsExactlyOnTarget)
+{
+    auto& o = world.CreateObject("o");
+    bool arrived = false;
+    o.AddComponent<StraightMove>().Move([&] { arrived = true; }, {6, 8, 0}, 5, 0, true, false);
+    world.StepSeconds(1.95);
+    EXPECT_FALSE(arrived);
+    world.StepSeconds(0.1);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(o.transform().position(), (Vec3{6, 8, 0}));
+    EXPECT_NEAR(o.transform().localEulerAngles.z, 53.13f, 0.01);
+}
+
+}  // namespace
