@@ -29,6 +29,7 @@ std::string Usage()
            "  --host desktop|none the host activity (default desktop; none: no host at all)\n"
            "  --ads-ready         the desktop host's adverts are loaded at once and always filled\n"
            "  --notifications     list the scheduled notifications and when they fire, then exit\n"
+           "  --screenshot-frame N  the frame the screenshot shows (default: the last one)\n"
            "  --play-level N      open the game stage on level N (no menu); prints the result\n"
            "  --version           print the version\n"
            "  --help              this text\n";
@@ -95,6 +96,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             c.adsReady = true;
         } else if (a == "--notifications") {
             c.notifications = true;
+        } else if (a == "--screenshot-frame") {
+            if (!value(v))
+                return std::nullopt;
+            if (!ParseNumber(v, c.screenshotFrame) || c.screenshotFrame < 1) {
+                error = "--screenshot-frame wants a frame number from 1, not '" + v + "'";
+                return std::nullopt;
+            }
         } else if (a == "--play-level") {
             if (!value(v))
                 return std::nullopt;

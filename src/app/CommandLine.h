@@ -16,6 +16,7 @@ struct CommandLine {
     std::string configPath;
     std::string lang;
     std::string screenshot;
+    long screenshotFrame = -1;  // --screenshot-frame N: which frame the screenshot shows (default: the last)
     std::string gallery;  // --gallery DIR: write the UI gallery and exit
     std::string script;
     bool autoplay = false;

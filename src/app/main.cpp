@@ -75,7 +75,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    auto media = engine::StartMedia(world, *platform, cl->screenshot, cl->frames);
+    auto media = engine::StartMedia(world, *platform, cl->screenshot,
+                                    cl->screenshotFrame > 0 ? cl->screenshotFrame : cl->frames);
 
     // The host activity the game finds by class name.
     if (cl->host == "desktop") {
