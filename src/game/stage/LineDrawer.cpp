@@ -12,28 +12,13 @@
 #include "game/level/GameManager.h"
 #include "game/level/PlayerGuideManager.h"
 #include "game/stage/GameViewManager.h"
+#include "game/stage/LineGroup.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
 #include "uikit/UIPackage.h"
 
 using namespace GameStage;
 using engine::Vec2;
 
-namespace {
-
-engine::Handle<uikit::GObject> MakeCornerMark(uikit::GComponent& parent)
-{
-    auto obj = uikit::UIPackage::CreateObjectFromURL(uikit::UIPackage::GetItemURL("GameStage", "提示连接点"));
-    if (!obj) {
-        Dbg::LogError("LineDrawer: no corner mark 提示连接点 in GameStage");
-        return {};
-    }
-    obj->SetPivot(0.5f, 0.5f, true);
-    obj->SetVisible(false);
-    obj->SetTouchable(false);
-    return engine::Handle<uikit::GObject>(&parent.AddChild(std::move(obj)));
-}
-
-}  // namespace
 
 void LineDrawer::DropPools()
 {
@@ -50,8 +35,8 @@ void LineDrawer::InitCom(GUI_TileCom& com, GUI_StageTopCom* top)
     DropPools();
     tileCom = &com;
     topCom = top;
-    cornerMark1 = MakeCornerMark(com);
-    cornerMark2 = MakeCornerMark(com);
+    cornerMark1 = MakeStagePicture(com, "提示连接点", "LineDrawer");
+    cornerMark2 = MakeStagePicture(com, "提示连接点", "LineDrawer");
     ResetLines();
 }
 

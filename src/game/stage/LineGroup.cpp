@@ -5,13 +5,12 @@
 #include "uikit/GComponent.h"
 #include "uikit/UIPackage.h"
 
-namespace {
-
-engine::Handle<uikit::GObject> MakeLine(uikit::GComponent& parent)
+engine::Handle<uikit::GObject> MakeStagePicture(uikit::GComponent& parent, const std::string& itemName,
+                                                const char* who)
 {
-    auto obj = uikit::UIPackage::CreateObjectFromURL(uikit::UIPackage::GetItemURL("GameStage", "连接线"));
+    auto obj = uikit::UIPackage::CreateObjectFromURL(uikit::UIPackage::GetItemURL("GameStage", itemName));
     if (!obj) {
-        Dbg::LogError("LineGroup: no line image 连接线 in GameStage");
+        Dbg::LogError(std::string(who) + ": no picture " + itemName + " in GameStage");
         return {};
     }
     obj->SetPivot(0.5f, 0.5f, true);
@@ -20,10 +19,10 @@ engine::Handle<uikit::GObject> MakeLine(uikit::GComponent& parent)
     return engine::Handle<uikit::GObject>(&parent.AddChild(std::move(obj)));
 }
 
-}  // namespace
-
 LineGroup::LineGroup(uikit::GComponent& tileCom)
-    : line1(MakeLine(tileCom)), line2(MakeLine(tileCom)), line3(MakeLine(tileCom))
+    : line1(MakeStagePicture(tileCom, "连接线", "LineGroup")),
+      line2(MakeStagePicture(tileCom, "连接线", "LineGroup")),
+      line3(MakeStagePicture(tileCom, "连接线", "LineGroup"))
 {
 }
 

@@ -6,6 +6,8 @@
 #include "engine/Handle.h"
 #include "uikit/GObject.h"
 
+#include <string>
+
 namespace uikit {
 class GComponent;
 }
@@ -28,3 +30,9 @@ public:
 private:
     void HideLines();
 };
+
+// A hidden, untouchable picture of the GameStage package, centred on its pivot and added to
+// parent (the line images and the corner marks); empty, and logged for who, when the package
+// lacks it.
+engine::Handle<uikit::GObject> MakeStagePicture(uikit::GComponent& parent, const std::string& itemName,
+                                                const char* who);
