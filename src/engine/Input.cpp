@@ -28,6 +28,8 @@ void Input::BeginFrame()
 {
     current.clear();
     current.swap(queued);
+    currentText.clear();
+    currentText.swap(queuedText);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // lifts. Positions are window pixels, origin top-left.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -10,6 +11,14 @@
 namespace engine {
 
 enum class TouchPhase : int { Began = 0, Moved = 1, Ended = 2, Canceled = 3 };
+
+// Typed text from the platform's text input: committed text, a backspace, or the IME's text
+// still being composed (replaced by the next composition or committed text).
+struct TextEvent {
+    enum class Kind : int { Text = 0, Backspace = 1, Composition = 2 };
+    Kind kind = Kind::Text;
+    std::string text;  // UTF-8
+};
 
 struct TouchEvent {
     int id = 0;
@@ -25,11 +34,18 @@ public:
     void Push(const TouchEvent& e);
     // Events of the current frame, in arrival order.
     const std::vector<TouchEvent>& Events() const { return current; }
+    // Queues typed text; this frame's text events, in arrival order.
+    void PushText(TextEvent e) { queuedText.push_back(std::move(e)); }
+    const std::vector<TextEvent>& TextEvents() const { return currentText; }
     // Moves queued events into the current frame (called once per frame by the world).
     void BeginFrame();
     bool TouchDown() const { return activeTouch >= 0; }
     // Drops this frame's events (a layer above the game took them, e.g. an advert screen).
-    void ClearEvents() { current.clear(); }
+    void ClearEvents()
+    {
+        current.clear();
+        currentText.clear();
+    }
 
     // Window size in pixels, set by the platform.
     Vec2 screenSize{1080, 1920};
@@ -37,6 +53,8 @@ public:
 private:
     std::vector<TouchEvent> queued;
     std::vector<TouchEvent> current;
+    std::vector<TextEvent> queuedText;
+    std::vector<TextEvent> currentText;
     int activeTouch = -1;
 };
 

@@ -230,8 +230,16 @@ void GRoot::SetFocus(GTextInput* input)
 
 void GRoot::OnTextInput(const std::string& utf8)
 {
-    if (GTextInput* in = focus.Get())
+    if (GTextInput* in = focus.Get()) {
+        in->SetComposition({});  // committed text ends the composition
         in->InsertText(utf8);
+    }
+}
+
+void GRoot::OnComposition(const std::string& utf8)
+{
+    if (GTextInput* in = focus.Get())
+        in->SetComposition(utf8);
 }
 
 void GRoot::OnBackspace()
@@ -357,6 +365,14 @@ void UIStage::Update()
     }
     for (const auto& e : w.input().Events())
         rootObj->DispatchTouch(e.id, static_cast<int>(e.phase), e.position);
+    // The platform's text input and IME go to the focused text input.
+    for (const auto& t : w.input().TextEvents()) {
+        switch (t.kind) {
+        case engine::TextEvent::Kind::Text: rootObj->OnTextInput(t.text); break;
+        case engine::TextEvent::Kind::Backspace: rootObj->OnBackspace(); break;
+        case engine::TextEvent::Kind::Composition: rootObj->OnComposition(t.text); break;
+        }
+    }
 }
 
 void UIStage::OnDestroy()

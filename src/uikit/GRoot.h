@@ -51,6 +51,8 @@ public:
     void SetFocus(GTextInput* input);
     void OnTextInput(const std::string& utf8);
     void OnBackspace();
+    // The IME's text being composed (shown, not yet committed).
+    void OnComposition(const std::string& utf8);
 
     // Sounds: the player is installed by the app (it knows the audio engine).
     static inline bool soundEnabled = true;

@@ -59,6 +59,7 @@ public:
     // Text from the platform: typed characters, composed IME text, a backspace.
     void InsertText(const std::string& utf8);
     void SetComposition(const std::string& utf8) { composition = utf8; }
+    const std::string& Composition() const { return composition; }
     void Backspace();
     EventListener onChanged;
     EventListener onSubmit;

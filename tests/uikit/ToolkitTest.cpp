@@ -312,3 +312,22 @@ TEST(Text, RichTextMarkupSplitsIntoRunsAndInputTakesTypedText)
     in.Backspace();
     EXPECT_EQ(in.text(), "ab");
 }
+
+TEST(Text, ThePlatformsTypedTextAndImeCompositionReachTheFocusedInput)
+{
+    UiFixture f;
+    auto owned = std::make_unique<GTextInput>();
+    GTextInput& in = static_cast<GTextInput&>(f.root.AddChild(std::move(owned)));
+    in.RequestFocus();
+    auto& input = f.world.input();
+    input.PushText({engine::TextEvent::Kind::Composition, "か"});
+    f.world.Step();
+    EXPECT_EQ(in.text(), "");
+    EXPECT_EQ(in.Composition(), "か");
+    input.PushText({engine::TextEvent::Kind::Text, "家"});
+    input.PushText({engine::TextEvent::Kind::Text, "ok"});
+    input.PushText({engine::TextEvent::Kind::Backspace, {}});
+    f.world.Step();
+    EXPECT_EQ(in.text(), "家o");
+    EXPECT_EQ(in.Composition(), "");
+}

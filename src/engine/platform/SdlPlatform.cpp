@@ -69,6 +69,12 @@ public:
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
             case SDL_QUIT: world.RequestQuit(); break;
+            case SDL_TEXTINPUT: world.input().PushText({TextEvent::Kind::Text, e.text.text}); break;
+            case SDL_TEXTEDITING: world.input().PushText({TextEvent::Kind::Composition, e.edit.text}); break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE)
+                    world.input().PushText({TextEvent::Kind::Backspace, {}});
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                     world.DeliverFocus(true);
