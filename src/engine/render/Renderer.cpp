@@ -135,6 +135,20 @@ struct Renderer::Impl {
         stats.triangles += static_cast<int>(v.size() / 3);
     }
 
+    // An axis-aligned textured rectangle as one copy: the software renderer blits these far
+    // faster than it fills triangles, and most of a frame (backgrounds, panels, tiles) is such.
+    void Blit(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c, BlendMode blend)
+    {
+        SDL_SetTextureBlendMode(tex, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_RenderCopyF(device->renderer, tex, &src, &dst);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        stats.drawCalls++;
+        stats.triangles += 2;
+    }
+
     void ApplyClip()
     {
         if (clips.empty())
@@ -351,7 +365,21 @@ void Renderer::DrawImage(const Texture& texture, const Rect& dest, const Affine2
     const float amount = std::clamp(how.fill.amount, 0.0f, 1.0f);
     const float x0 = dest.x, y0 = dest.y, x1 = dest.x + dest.w, y1 = dest.y + dest.h;
 
+    // Unrotated, unflipped placements go through the blitter; anything else is triangles.
+    const bool axisAligned = std::fabs(mm.b) < 1e-6f && std::fabs(mm.c) < 1e-6f && mm.a > 0 && mm.d > 0;
     auto emit = [&](float qx0, float qy0, float qx1, float qy1, float qu0, float qv0, float qu1, float qv1) {
+        if (axisAligned && qu0 <= qu1 && qv0 <= qv1) {
+            if (qx1 <= qx0 || qy1 <= qy0)
+                return;
+            const Vec2 p0 = mm.Apply({qx0, qy0}), p1 = mm.Apply({qx1, qy1});
+            const SDL_Rect srcRect{static_cast<int>(std::lround(qu0 * tw)), static_cast<int>(std::lround(qv0 * th)),
+                                   static_cast<int>(std::lround((qu1 - qu0) * tw)),
+                                   static_cast<int>(std::lround((qv1 - qv0) * th))};
+            if (srcRect.w <= 0 || srcRect.h <= 0)
+                return;
+            impl->Blit(tex, srcRect, SDL_FRect{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y}, col, how.blend);
+            return;
+        }
         Quad(out, mm, qx0, qy0, qx1, qy1, qu0, qv0, qu1, qv1, col);
     };
 
