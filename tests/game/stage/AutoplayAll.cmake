@@ -1,9 +1,13 @@
-# Runs `vossik --play-level N --autoplay --headless` for every level of the table and fails on
-# the first level the built-in player does not win.
+# Runs `vossik --play-level N --autoplay --headless` for every level of the table (every
+# STRIDE-th level when STRIDE is given: sanitizer builds play ten times slower) and fails on the
+# first level the built-in player does not win.
 file(READ ${TABLE} table)
 string(JSON count LENGTH ${table} data)
 math(EXPR last "${count} - 1")
-foreach(i RANGE ${last})
+if(NOT STRIDE)
+  set(STRIDE 1)
+endif()
+foreach(i RANGE 0 ${last} ${STRIDE})
   string(JSON id GET ${table} data ${i} id)
   execute_process(COMMAND ${VOSSIK} --play-level ${id} --autoplay --headless --seed ${id} --data-dir ${DATA}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
