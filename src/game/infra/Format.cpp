@@ -7,13 +7,13 @@
 namespace fmtx {
 
 namespace {
-std::string Render(const Arg& a, std::string_view spec)
+std::string Render(const Arg& a, std::string_view formatSpec)
 {
-    char kind = spec.empty() ? 0 : static_cast<char>(spec[0] | 0x20);
+    char kind = formatSpec.empty() ? 0 : static_cast<char>(formatSpec[0] | 0x20);
     int digits = -1;
-    if (spec.size() > 1) {
+    if (formatSpec.size() > 1) {
         digits = 0;
-        for (char c : spec.substr(1)) {
+        for (char c : formatSpec.substr(1)) {
             if (c < '0' || c > '9')
                 return {};
             digits = digits * 10 + (c - '0');
@@ -82,9 +82,9 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args)
             break;
         }
         std::string_view inner = format.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view formatSpec;
         if (auto colon = inner.find(':'); colon != std::string_view::npos) {
-            spec = inner.substr(colon + 1);
+            formatSpec = inner.substr(colon + 1);
             inner = inner.substr(0, colon);
         }
         size_t index = 0;
@@ -96,8 +96,8 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args)
             }
             index = index * 10 + static_cast<size_t>(d - '0');
         }
-        std::string rendered = ok && index < args.size() ? Render(args[index], spec) : std::string();
-        if (!ok || index >= args.size() || (rendered.empty() && !spec.empty()))
+        std::string rendered = ok && index < args.size() ? Render(args[index], formatSpec) : std::string();
+        if (!ok || index >= args.size() || (rendered.empty() && !formatSpec.empty()))
             out.append(format.substr(i, close - i + 1));
         else
             out.append(rendered);
