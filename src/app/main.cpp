@@ -13,6 +13,7 @@
 #include "engine/render/MediaSession.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
+#include "game/screens/ModelViewsUI.h"
 #include "game/core/Init.h"
 #include "game/stage/PlayLevel.h"
 #include "game/ui/Gallery.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The models open their screens through the screens' side of the seam.
+    screens::InstallModelViews();
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
     if (!cl->gallery.empty())
