@@ -16,6 +16,7 @@
 #include "game/screens/ModelViewsUI.h"
 #include "game/core/Init.h"
 #include "game/stage/PlayLevel.h"
+#include "game/stage/StageBoardView.h"
 #include "game/ui/Gallery.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopHostView.h"
@@ -38,8 +39,10 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The models open their screens through the screens' side of the seam.
+    // The models open their screens through the screens' side of the seam, and the board
+    // and level logic show the board on the stage.
     screens::InstallModelViews();
+    stage::InstallBoardView();
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
     if (!cl->gallery.empty())

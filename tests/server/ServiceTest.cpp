@@ -10,7 +10,7 @@
 
 #include "Service.h"
 #include "Store.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 using namespace server;
 using json = nlohmann::json;

@@ -10,7 +10,7 @@
 #include "game/config/LevelLimits.h"
 #include "game/config/RecordJson.h"
 #include "game/config/XlsxInfo.h"
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 
 namespace tablecipher {
 namespace {

@@ -14,7 +14,7 @@
 #include "game/net/UserInfo.h"
 #include "game/platform/AnalysisController.h"
 #include "game/platform/PlatformController.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 #include "game/playerdata/PlayerDataViews.h"
 
 namespace {

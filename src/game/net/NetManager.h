@@ -13,7 +13,7 @@
 #include <string>
 
 #include "game/core/Singletons.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 
 class HttpTask;
 

@@ -17,6 +17,7 @@
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/stage/GameStage_UIView.h"
+#include "game/stage/StageBoardView.h"
 #include "game/stage/StagePictures.h"
 #include "game/ui/UIManager.h"
 #include "uikit/GRoot.h"
@@ -68,6 +69,7 @@ const std::optional<Result>& Ended() { return EndSlot(); }
 
 bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Renderer* renderer, std::string& error)
 {
+    stage::InstallBoardView();
     PlayerSettingComponent::InitData();
     ConfigManager::Instance().LoadAllConfig();
     if (ConfigManager::Instance().levelInfoDic().empty()) {
