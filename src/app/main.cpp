@@ -13,6 +13,7 @@
 #include "engine/render/MediaSession.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
+#include "game/screens/ModelViewsUI.h"
 #include "game/core/Init.h"
 #include "game/screens/ingame/InGameScreens.h"
 #include "game/stage/PlayLevel.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The models open their screens through the screens' side of the seam.
+    screens::InstallModelViews();
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
     if (!cl->gallery.empty())

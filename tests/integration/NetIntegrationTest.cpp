@@ -229,8 +229,9 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     Game g(config);
     ASSERT_TRUE(g.RegisterAndLogin());
     int money = 0, lottery = 0;
-    Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate::Keyed(&money, [&] { ++money; }));
-    Messenger::AddListener(MsgDefine::OnLotteryRed, engine::Delegate::Keyed(&lottery, [&] { ++lottery; }));
+    const auto moneySub = Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate::Keyed(&money, [&] { ++money; }));
+    const auto lotterySub =
+        Messenger::AddListener(MsgDefine::OnLotteryRed, engine::Delegate::Keyed(&lottery, [&] { ++lottery; }));
 
     // Spend energy behind the wait view.
     ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().CostStrength(s, e); }));

@@ -15,7 +15,7 @@
 #include "game/platform/AnalysisController.h"
 #include "game/platform/PlatformController.h"
 #include "game/screens/menu/ConfirmUIData.h"
-#include "game/ui/UIManager.h"
+#include "game/playerdata/PlayerDataViews.h"
 
 namespace {
 
@@ -104,13 +104,13 @@ std::shared_ptr<HttpTask> NetManager::ApiTask(const char* path, std::function<vo
 void NetManager::OpenWait()
 {
     ++screens.waitOpened;
-    UIManager::Instance().OpenUI(WaitView);
+    ModelViews::Get().OpenWait();
 }
 
 void NetManager::CloseWait()
 {
     ++screens.waitClosed;
-    UIManager::Instance().CloseUI(WaitView);
+    ModelViews::Get().CloseWait();
 }
 
 void NetManager::GetUnixTime(TaskCallback callback, Action error)
@@ -371,5 +371,5 @@ void NetManager::ShowNetworkFailure()
     data.callBack = [this] { RetryLastOperation(); };
     ++screens.dialogs;
     screens.lastDialog = data;
-    UIManager::Instance().OpenUI(ConfirmView, data);
+    ModelViews::Get().OpenConfirm(data);
 }

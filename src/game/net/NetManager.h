@@ -22,8 +22,6 @@ public:
     using Action = std::function<void()>;
     using TaskCallback = std::function<void(HttpTask&)>;
 
-    static constexpr const char* WaitView = "WaitUI_UIView";
-    static constexpr const char* ConfirmView = "ConfirmUI_UIView";
 
     // The configured game API origin, its "/connect" prefix and the (unused) advert-unit URL.
     static std::string rootUrl();
