@@ -16,6 +16,7 @@
 #include "game/platform/PlatformController.h"
 #include "game/screens/menu/ConfirmUIData.h"
 #include "game/ui/UIManager.h"
+#include "engine/JsonDepth.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ std::optional<json> Answer(HttpTask& task, std::initializer_list<const char*> in
 {
     if (task.StatusCode() != 200)
         return std::nullopt;
-    json j = json::parse(task.DataAsText(), nullptr, false);
+    const std::string text = task.DataAsText();
+    json j = jsondepth::TooDeep(text) ? json() : json::parse(text, nullptr, false);
     if (!j.is_object()) {
         Dbg::LogError("answer of " + task.url + " is not a JSON object");
         return std::nullopt;
