@@ -1,5 +1,10 @@
 // vossik: the game's executable. Parses the command line, opens the player's data folder
 // and store, builds the world and runs the frame loop windowed or headless.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/CommandLine.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
@@ -7,18 +12,14 @@
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/MediaSession.h"
-#include "game/core/Init.h"
+#include "engine/text/Fonts.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
+#include "game/core/Init.h"
 #include "game/stage/PlayLevel.h"
 #include "game/ui/Gallery.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopHostView.h"
-
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
     }
 
     if (!cl->lang.empty())
-        PlatformLanguage::SetOverride(cl->lang); // the device language the host would report
+        PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
     if (!cl->gallery.empty())
         return gallery::Run(cl->gallery);
 
@@ -56,8 +57,7 @@ int main(int argc, char** argv)
     std::unique_ptr<engine::FolderLock> folderLock;
     std::string lockError;
     switch (engine::FolderLock::Take(dataDir, folderLock, lockError)) {
-    case engine::FolderLock::Result::Taken:
-        break;
+    case engine::FolderLock::Result::Taken: break;
     case engine::FolderLock::Result::HeldElsewhere:
         std::fprintf(stderr, "vossik: %s\n", lockError.c_str());
         return 1;
@@ -97,6 +97,11 @@ int main(int argc, char** argv)
     }
     auto media = engine::StartMedia(world, *platform, cl->screenshot,
                                     cl->screenshotFrame > 0 ? cl->screenshotFrame : cl->frames);
+    if (media && media->renderer() && !engine::Fonts::Get("FONT", 32, false, false, false)) {
+        // Every screen is text: without a font the game would run unreadable.
+        std::fprintf(stderr, "vossik: no usable font: the game's font and the system's fonts cannot be opened\n");
+        return 1;
+    }
 
     // The host activity the game finds by class name.
     if (cl->host == "desktop") {
