@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Lab.h"
+#include "engine/JsonDepth.h"
 
 int main(int argc, char** argv)
 {
@@ -16,6 +17,9 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     try {
         const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+        if (jsondepth::TooDeep(input))
+            throw lab::LabError("not a JSON request: nested more than " + std::to_string(jsondepth::kMaxDepth) +
+                                " levels deep");
         const lab::Json request = input.empty() ? lab::Json::object() : lab::Json::parse(input);
         lab::Json answer;
         if (command == "judge")

@@ -16,6 +16,7 @@
 #include "game/platform/AnalysisController.h"
 #include "game/platform/PlatformController.h"
 #include "game/screens/menu/ConfirmUIData.h"
+#include "engine/JsonDepth.h"
 #include "game/playerdata/PlayerDataViews.h"
 
 namespace {
@@ -34,7 +35,8 @@ std::optional<json> Answer(HttpTask& task, std::initializer_list<const char*> in
 {
     if (task.StatusCode() != 200)
         return std::nullopt;
-    json j = json::parse(task.DataAsText(), nullptr, false);
+    const std::string text = task.DataAsText();
+    json j = jsondepth::TooDeep(text) ? json() : json::parse(text, nullptr, false);
     if (!j.is_object()) {
         Dbg::LogError("answer of " + task.url + " is not a JSON object");
         return std::nullopt;
