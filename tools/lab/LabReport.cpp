@@ -152,7 +152,9 @@ void ChartFrame(Page& p, const Chart& c, const std::vector<Chapter>& chapters, c
     }
     for (double t : ticks) {
         p.Line(c.left, c.Y(t), c.left + c.width, c.Y(t), "#ddd", 0.6);
-        p.Text(c.left - 6, c.Y(t) + 4, Num(t), 10, "end", "#777");
+        char label[16];
+        std::snprintf(label, sizeof label, "%g", t);
+        p.Text(c.left - 6, c.Y(t) + 4, label, 10, "end", "#777");
     }
     p.Line(c.left, c.top + c.height, c.left + c.width, c.top + c.height, "#999", 1);
     p.Text(c.left, c.top - 24, title, 14, "start", "#222", "bold");

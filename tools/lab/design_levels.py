@@ -2,6 +2,7 @@
 """Lays out the level set and lets the lab set each level's clock and stars.
 
     tools/lab/design_levels.py [--lab build/bin/vossik-lab] [--out content/tables/LevelInfo.json]
+                               [--seeds 30] [--report levels.svg]
 
 The set is twelve chapters of ten levels. Each level gets an intensity from its chapter and
 its place in the chapter (a ramp up to the chapter's last level, with a small rest in the
@@ -180,6 +181,7 @@ def main():
     ap.add_argument("--lab", default=os.path.join(root, "build", "bin", "vossik-lab"))
     ap.add_argument("--out", default=os.path.join(root, "content", "tables", "LevelInfo.json"))
     ap.add_argument("--seeds", type=int, default=30)
+    ap.add_argument("--report", help="also write the lab's report of the new table (SVG) here")
     args = ap.parse_args()
     levels, pressure, share = design()
     request = json.dumps({"data": levels, "pressure": pressure, "bombShare": share, "seeds": args.seeds})
@@ -193,6 +195,17 @@ def main():
             print("level %d: the clock grew %d times for the slow player (pressure %.2f, asked %.2f)"
                   % (t["id"], t["rounds"], t["pressure"], t["pressureAsked"]))
     print("wrote %d levels to %s" % (len(tuned["data"]), args.out))
+    if args.report:
+        with open(os.path.join(here, "chapters.json"), encoding="utf-8") as f:
+            chapters = json.load(f)
+        request = json.dumps({"data": tuned["data"], "chapters": chapters, "seeds": 10,
+                              "title": "The level set: %d levels" % len(tuned["data"])})
+        done = subprocess.run([args.lab, "report"], input=request, capture_output=True, text=True)
+        if done.returncode != 0:
+            sys.exit("vossik-lab report failed: " + done.stderr)
+        with open(args.report, "w", encoding="utf-8") as f:
+            f.write(done.stdout)
+        print("wrote the report to %s" % args.report)
 
 
 if __name__ == "__main__":
