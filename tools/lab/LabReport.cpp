@@ -184,9 +184,9 @@ void Thumbnail(Page& p, double x, double y, const LevelEval& e, MergeDirEnum inh
     if (level.theme > 0)
         p.Text(x + 106, y + 14, "bg " + std::to_string(level.theme), 10, "end", "#3a6b35");
     if (level.boom)
-        p.Circle(x + 30, y + 10, 3.5, "#111");
+        p.Circle(x + 40, y + 10, 3.5, "#111");
     if (level.hammer)
-        p.Rect(x + 38, y + 6.5, 7, 7, "#9a6324");
+        p.Rect(x + 48, y + 6.5, 7, 7, "#9a6324");
     if (!e.valid) {
         p.Text(x + 56, y + 70, "broken", 11, "middle", "#b00");
         return;

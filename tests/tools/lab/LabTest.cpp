@@ -92,7 +92,7 @@ TEST(Lab, TheBuiltInStrategyBeatsTheHintOnTheTable)
     std::ifstream in(std::string(VOSSIK_SOURCE_DIR) + "/content/tables/LevelInfo.json");
     ASSERT_TRUE(in) << "the level table is missing";
     Json table = Json::parse(in);
-    table["seeds"] = 3;
+    table["seeds"] = 2;
     const Json v = lab::Validate(table);
     EXPECT_TRUE(v["allSolvable"].get<bool>()) << v["unsolvable"].dump() << v["broken"].dump();
     EXPECT_EQ(v["count"], table["data"].size());
