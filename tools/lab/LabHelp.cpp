@@ -116,11 +116,12 @@ tune      {"data": [LevelInfo records], "pressure": 0.55 | [one per level],
               "reviveTime", "pressureAsked", "pressure", "rounds" (times the clock grew)}]}
 
 report    {"data": [LevelInfo records], "seeds": 10, "threads": 4, "chapters": [...],
-           "title": "The level set"}
+           "title": "The level set", "cashLevels": [2, 4, ...]}
           -> an SVG page (not JSON): the time pressure over the levels (casual median, quick
           median and slow worst play, each / time; the pointless and out-of-time lines; the
           chapters as bands with the last level darker; bombs, hammers and the backgrounds
-          unlocked by `theme`; spikes and warned levels circled in red), the board (tiles,
+          unlocked by `theme`, the cashLevels ticked on the axis; spikes and warned levels
+          circled in red), the board (tiles,
           kinds, casual shuffles per play), the stars each player reaches, and each level's
           starting board (first play's layout; a black dot is the bomb, a framed tile the
           hammer) with its first eight steps' shifts, time, pressure, shuffles and the

@@ -269,6 +269,15 @@ Json Report(const Json& request)
                (spikes.empty() ? ", no spike" : ", " + std::to_string(spikes.size()) + " spikes"),
            13, "start", warnings ? "#b00" : "#3a6b35");
 
+    // Levels that pay cash (the server's schedule, given by the caller).
+    std::vector<int> cash;
+    const Json& cashJson = request.value("cashLevels", Json::array());
+    if (!cashJson.is_array() ||
+        !std::all_of(cashJson.begin(), cashJson.end(), [](const Json& j) { return j.is_number_integer(); }))
+        throw LabError("cashLevels must be a list of level ids");
+    for (const Json& j : cashJson)
+        cash.push_back(j.get<int>());
+
     // 1. Time pressure.
     Chart c1{left, 110, chartW, 300, 0.0, 1.2, n};
     ChartFrame(p, c1, chapters, evals, "Time pressure: player's time \u00f7 the level's limit", {0, 0.25, 0.5, 0.75, 1.0}, true);
@@ -303,13 +312,16 @@ Json Report(const Json& request)
             p.Rect(c1.X(i) - 2.4, by - 10, 4.8, 4.8, "#9a6324");
         if (e.level.theme > 0)
             p.Text(c1.X(i), by - 14, std::to_string(e.level.theme), 8, "middle", "#3a6b35");
+        if (std::find(cash.begin(), cash.end(), e.level.id) != cash.end())
+            p.Line(c1.X(i), c1.top + c1.height - 3, c1.X(i), c1.top + c1.height, "#2e8b57", 2);
     }
     LevelAxis(p, c1, evals);
     Legend(p, left, c1.top + c1.height + 34,
            {{"#2b4c7e", "casual median \u00f7 limit (the difficulty)"},
             {"#5a9bd4", "quick median \u00f7 limit"},
             {"#d08a3a", "slow worst play \u00f7 limit"},
-            {"#222", "\u25cf bomb   \u25a0 hammer   n: background n unlocked"}});
+            {"#222", "\u25cf bomb   \u25a0 hammer   n: background n unlocked"},
+            {"#2e8b57", "pays cash"}});
 
     // 2. Shuffles, board size and kinds.
     double maxShuffles = 1;

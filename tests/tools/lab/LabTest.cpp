@@ -151,6 +151,16 @@ TEST(Lab, AHumanNeedsLongerOnBusierBoardsAndForBentOrFarPairs)
     EXPECT_NE(ta, c(board, {4, 3, 6, 3}).findSeconds);
 }
 
+TEST(Lab, TheTimeBonusAndTheStarsCountAsTheSettlementDoes)
+{
+    // Whole seconds left n, up to ten bonus stars adding (n x i) div count.
+    for (const auto& [left, bonus] : std::vector<std::pair<double, int>>{{0.9, 0}, {1.0, 0}, {7.9, 21}, {25.0, 110}})
+        EXPECT_EQ(lab::TimeBonus(left), bonus) << left;
+    EXPECT_EQ(lab::StarsFor({10, 20, 30}, 9), 0);
+    EXPECT_EQ(lab::StarsFor({10, 20, 30}, 20), 2);
+    EXPECT_EQ(lab::StarsFor({10, 20, 30}, 31), 3);
+}
+
 // A small level the tests tune and judge.
 Json SmallLevel(int id)
 {
