@@ -121,11 +121,10 @@ report    {"data": [LevelInfo records], "seeds": 10, "threads": 4, "chapters": [
           median and slow worst play, each / time; the pointless and out-of-time lines; the
           chapters as bands with the last level darker; bombs, hammers and the backgrounds
           unlocked by `theme`, the cashLevels ticked on the axis; spikes and warned levels
-          circled in red), the board (tiles,
-          kinds, casual shuffles per play), the stars each player reaches, and each level's
-          starting board (first play's layout; a black dot is the bomb, a framed tile the
-          hammer) with its first eight steps' shifts, time, pressure, shuffles and the
-          three-star score. `rsvg-convert report.svg > report.png` makes a picture of it.
+          circled in red), the board (tiles, kinds, casual shuffles per play), the stars each
+          player reaches, and each level's starting board (first play's layout; a black dot is
+          the bomb, a framed tile the hammer) with its first eight steps' shifts, time,
+          pressure, shuffles and the three-star score. `rsvg-convert report.svg > report.png` makes a picture of it.
 
 )";
 
