@@ -151,7 +151,7 @@ Tuned TuneLevel(XlsxInfo::LevelInfo level, MergeDirEnum inherited, double pressu
         level.boomTime = 100000;
     LevelEval open = EvaluateLevel(level, inherited, o);
     std::vector<double> casual = open.players[1].seconds;
-    int time = static_cast<int>(std::ceil(Quantile(casual, 0.5) / pressure));
+    int time = std::max(5, static_cast<int>(std::ceil(Quantile(casual, 0.5) / pressure)));
     // The bomb: its share of the clock, but never before the slowest defuse seen (and a margin).
     double defused = 0;
     for (const Plays& p : open.players)
