@@ -1,14 +1,9 @@
 #include "game/playerdata/PlayerDataViews.h"
 
+#include "game/playerdata/GetThemeUIInfo.h"
 #include "game/ui/UIManager.h"
 
 namespace playerdataviews {
-
-// What the background screen is opened with.
-struct GetThemeUIInfo {
-    int32_t index = 0;
-    bool isNew = false;
-};
 
 void OpenPropOffer(int32_t propId)
 {

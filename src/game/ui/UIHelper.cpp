@@ -4,6 +4,10 @@
 #include <cstdlib>
 
 #include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/particles/Particles.h"
+#include "game/core/GameConfig.h"
+#include "game/infra/AssetBundleManager.h"
 #include "game/infra/Dbg.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/UserInfo.h"
@@ -43,6 +47,16 @@ std::string UIHelper::CashFormat(int32_t cents)
     case Language::Korean: return "{0:f0}";
     default: return "{0:f2}";
     }
+}
+
+engine::GameObject* UIHelper::LoadPackModel(const std::string& modelName)
+{
+    auto desc = AssetBundleManager::Instance().LoadGameRes<engine::EffectModel>(GameConfig::AB_effects, modelName);
+    if (!desc)
+        return nullptr;
+    engine::GameObject& obj = engine::World::Current().CreateObject(modelName);
+    obj.AddComponent<engine::ParticleEffect>().SetModel(desc);
+    return &obj;
 }
 
 void UIHelper::SetCoinCom(uikit::GComponent* widget, int32_t mode)
@@ -171,7 +185,7 @@ engine::GameObject* UIHelper::LoadModel_Effect(uikit::GComponent* com, const std
         return nullptr;
     }
     graph->SetVisible(true);
-    engine::GameObject* model = ModelLoader ? ModelLoader(modelName) : nullptr;
+    engine::GameObject* model = ModelLoader ? ModelLoader(modelName) : LoadPackModel(modelName);
     if (!model) {
         Dbg::LogError("LoadModel_Effect: no particle model " + modelName);
         return nullptr;
