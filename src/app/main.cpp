@@ -14,6 +14,7 @@
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
 #include "game/core/Init.h"
+#include "game/screens/ingame/InGameScreens.h"
 #include "game/stage/PlayLevel.h"
 #include "game/ui/Gallery.h"
 #include "host/DesktopHost.h"
@@ -88,8 +89,10 @@ int main(int argc, char** argv)
         auto& desktop = host::DesktopHost::Install(world, ho);
         if (media && media->renderer())
             host::AttachHostView(desktop, *media->renderer());
+        playlevel::AdvertCloser = [] { return host::DesktopHost::Current() && host::DesktopHost::Current()->PressClose(); };
     }
 
+    ingamescreens::RegisterViews();
     int code = 0;
     if (cl->playLevel > 0) {
         // The development entry prepares what the stage needs itself, without the start-up

@@ -91,9 +91,5 @@ void MapManager::ExplodeBoom()
 
 void MapManager::OnBoomAniEnd()
 {
-    if (auto& end = GameManager::Instance().OnLevelEnd) {
-        end(GameSettlementEnum::Lose_Boom);
-        return;
-    }
     UIManager::Instance().OpenUI("ReviveUI_UIView", GameSettlementEnum::Lose_Boom);
 }

@@ -94,10 +94,6 @@ void GameManager::OnTimeUp()
 {
     GameTime = 0;
     PlayerGuideManager::Instance().OnGameLose();
-    if (OnLevelEnd) {
-        OnLevelEnd(GameSettlementEnum::Lose_TimeDown);
-        return;
-    }
     UIManager::Instance().OpenUI("ReviveUI_UIView", GameSettlementEnum::Lose_TimeDown);
 }
 
@@ -140,14 +136,12 @@ engine::Routine GameManager::SettlementRoutine()
             OnGetScore((n * i) / count, d + 0.1f);
         }
         co_await WaitForSeconds(0.4f);
-        if (OnLevelEnd) {
-            OnLevelEnd(GameSettlementEnum::Win);
-            co_return;
-        }
         UIManager::Instance().OpenUI("WaitUI_UIView");
         co_await WaitForSeconds(0.1f);
     }
-    if (settlement == GameSettlementEnum::Win)
+    if (settlement == GameSettlementEnum::Win && OfflinePass)
+        OfflinePass(LevelId, [this] { OnPassMissionDone(); });
+    else if (settlement == GameSettlementEnum::Win)
         NetManager::Instance().PassMission([this] { OnPassMissionDone(); }, [this] { OnPassMissionFailed(); }, LevelId);
     else
         UIManager::Instance().OpenUI("SettlementUI_UIView", settlement);

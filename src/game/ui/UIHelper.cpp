@@ -25,6 +25,17 @@
 #include "uikit/UIPackage.h"
 
 namespace {
+// The default model maker: the model of that name from the "effects" pack, playing at once.
+engine::GameObject* LoadEffectsPackModel(const std::string& modelName)
+{
+    auto model = AssetBundleManager::Instance().LoadGameRes<engine::EffectModel>(GameConfig::AB_effects, modelName);
+    if (!model)
+        return nullptr;
+    engine::GameObject& obj = engine::World::Current().CreateObject(modelName);
+    obj.AddComponent<engine::ParticleEffect>().SetModel(model);
+    return &obj;
+}
+
 double ParseNumber(const std::string& s)
 {
     char* end = nullptr;
@@ -47,16 +58,6 @@ std::string UIHelper::CashFormat(int32_t cents)
     case Language::Korean: return "{0:f0}";
     default: return "{0:f2}";
     }
-}
-
-engine::GameObject* UIHelper::LoadPackModel(const std::string& modelName)
-{
-    auto desc = AssetBundleManager::Instance().LoadGameRes<engine::EffectModel>(GameConfig::AB_effects, modelName);
-    if (!desc)
-        return nullptr;
-    engine::GameObject& obj = engine::World::Current().CreateObject(modelName);
-    obj.AddComponent<engine::ParticleEffect>().SetModel(desc);
-    return &obj;
 }
 
 void UIHelper::SetCoinCom(uikit::GComponent* widget, int32_t mode)
@@ -185,7 +186,7 @@ engine::GameObject* UIHelper::LoadModel_Effect(uikit::GComponent* com, const std
         return nullptr;
     }
     graph->SetVisible(true);
-    engine::GameObject* model = ModelLoader ? ModelLoader(modelName) : LoadPackModel(modelName);
+    engine::GameObject* model = ModelLoader ? ModelLoader(modelName) : LoadEffectsPackModel(modelName);
     if (!model) {
         Dbg::LogError("LoadModel_Effect: no particle model " + modelName);
         return nullptr;

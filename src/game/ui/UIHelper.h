@@ -29,10 +29,8 @@ public:
     static std::string CashFormat(int32_t cents);
     // The Russian form, chosen by the balance × 75 (the rouble amount in kopecks).
     static std::string RussianCashFormat(int64_t product);
-    // Makes a particle model from its name; when unset, the model of that name in the
-    // "effects" pack is run on a new scene object (nullptr when the pack lacks it).
+    // Makes a particle model from its name; empty: the model of that name in the effects pack.
     static inline std::function<engine::GameObject*(const std::string& modelName)> ModelLoader;
-    static engine::GameObject* LoadPackModel(const std::string& modelName);
 
 private:
     static engine::Routine FlyRoutine(engine::Handle<uikit::GComponent> widget, engine::Handle<uikit::GObject> target,
