@@ -15,6 +15,7 @@
 #include "game/net/HttpUtils.h"
 #include "game/core/Init.h"
 #include "game/screens/ingame/InGameScreens.h"
+#include "game/screens/menu/MenuScreens.h"
 #include "game/stage/PlayLevel.h"
 #include "game/ui/Gallery.h"
 #include "host/DesktopHost.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
     }
 
     ingamescreens::RegisterViews();
+    menuscreens::RegisterViews();
     int code = 0;
     if (cl->playLevel > 0) {
         // The development entry prepares what the stage needs itself, without the start-up
