@@ -18,6 +18,7 @@
 #include "game/screens/ModelViewsUI.h"
 #include "game/core/Init.h"
 #include "game/screens/ingame/InGameScreens.h"
+#include "game/screens/menu/MenuScreens.h"
 #include "game/stage/PlayLevel.h"
 #include "game/ui/Gallery.h"
 #include "host/DesktopHost.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
     }
 
     ingamescreens::RegisterViews();
+    menuscreens::RegisterViews();
     int code = 0;
     // Content the game cannot use (a damaged table, say) ends the run with its reason rather
     // than an abort; the reason names the file.

@@ -18,6 +18,7 @@
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/screens/ingame/EndOfLevelPlayer.h"
 #include "game/screens/ingame/InGameScreens.h"
+#include "game/screens/menu/MenuScreens.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/StagePictures.h"
@@ -120,6 +121,7 @@ bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Rend
     }
     stagepictures::Install();
     ingamescreens::RegisterViews();
+    menuscreens::RegisterViews();
     if (renderer) {
         uikit::UIRenderer::Attach(*renderer);
         world.AddFrameHook(engine::FramePhase::LateUpdate, [renderer] {
