@@ -25,8 +25,9 @@ set(ALLOWED_game/paths engine uikit wire ${_model_units})
 set(ALLOWED_game/ui ${ALLOWED_game/effects} game/effects game/paths)
 set(ALLOWED_game/stage ${ALLOWED_game/ui} game/ui)
 set(ALLOWED_game/screens ${ALLOWED_game/stage} game/stage)
-# main() wires everything.
-set(ALLOWED_app engine uikit host wire ${_model_units} game/effects game/paths game/ui game/stage game/screens)
+# The development entry, and main(), wire everything.
+set(ALLOWED_game/entry engine uikit host wire ${_model_units} game/effects game/paths game/ui game/stage game/screens)
+set(ALLOWED_app ${ALLOWED_game/entry} game/entry)
 
 # The unit of a path relative to src/ ("game/board/Tile.h" -> "game/board").
 function(unit_of path out)

@@ -93,9 +93,5 @@ void MapManager::ExplodeBoom()
 
 void MapManager::OnBoomAniEnd()
 {
-    if (auto& end = GameManager::Instance().OnLevelEnd) {
-        end(GameSettlementEnum::Lose_Boom);
-        return;
-    }
     ModelViews::Get().OpenReviveOffer(GameSettlementEnum::Lose_Boom);
 }

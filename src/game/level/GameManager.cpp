@@ -93,10 +93,6 @@ void GameManager::OnTimeUp()
 {
     GameTime = 0;
     PlayerGuideManager::Instance().OnGameLose();
-    if (OnLevelEnd) {
-        OnLevelEnd(GameSettlementEnum::Lose_TimeDown);
-        return;
-    }
     ModelViews::Get().OpenReviveOffer(GameSettlementEnum::Lose_TimeDown);
 }
 
@@ -139,14 +135,12 @@ engine::Routine GameManager::SettlementRoutine()
             OnGetScore((n * i) / count, d + 0.1f);
         }
         co_await WaitForSeconds(0.4f);
-        if (OnLevelEnd) {
-            OnLevelEnd(GameSettlementEnum::Win);
-            co_return;
-        }
         ModelViews::Get().OpenWait();
         co_await WaitForSeconds(0.1f);
     }
-    if (settlement == GameSettlementEnum::Win)
+    if (settlement == GameSettlementEnum::Win && OfflinePass)
+        OfflinePass(LevelId, [this] { OnPassMissionDone(); });
+    else if (settlement == GameSettlementEnum::Win)
         NetManager::Instance().PassMission([this] { OnPassMissionDone(); }, [this] { OnPassMissionFailed(); }, LevelId);
     else
         ModelViews::Get().OpenSettlement(settlement);

@@ -4,6 +4,10 @@
 #include <cstdlib>
 
 #include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/particles/Particles.h"
+#include "game/core/GameConfig.h"
+#include "game/infra/AssetBundleManager.h"
 #include "game/infra/Dbg.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/UserInfo.h"
@@ -22,6 +26,17 @@
 #include "uikit/UIPackage.h"
 
 namespace {
+// The default model maker: the model of that name from the "effects" pack, playing at once.
+engine::GameObject* LoadEffectsPackModel(const std::string& modelName)
+{
+    auto model = AssetBundleManager::Instance().LoadGameRes<engine::EffectModel>(GameConfig::AB_effects, modelName);
+    if (!model)
+        return nullptr;
+    engine::GameObject& obj = engine::World::Current().CreateObject(modelName);
+    obj.AddComponent<engine::ParticleEffect>().SetModel(model);
+    return &obj;
+}
+
 double ParseNumber(const std::string& s)
 {
     char* end = nullptr;
@@ -166,7 +181,7 @@ engine::GameObject* UIHelper::LoadModel_Effect(uikit::GComponent* com, const std
         return nullptr;
     }
     graph->SetVisible(true);
-    engine::GameObject* model = ModelLoader ? ModelLoader(modelName) : nullptr;
+    engine::GameObject* model = ModelLoader ? ModelLoader(modelName) : LoadEffectsPackModel(modelName);
     if (!model) {
         Dbg::LogError("LoadModel_Effect: no particle model " + modelName);
         return nullptr;
