@@ -16,6 +16,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "game/core/FrameOrder.h"
 #include "game/core/Singletons.h"
 #include "game/ui/BaseUIView.h"
 #include "game/ui/UISortingOrder.h"
@@ -28,6 +29,8 @@ class UIManager : public SingletonManager<UIManager> {
     };
 
 public:
+    static constexpr FrameOrder frameOrder = FrameOrder::UIManager;
+
     static constexpr int designWidth = 1080;
     static constexpr int designHeight = 1920;
     static constexpr const char* PackageFileMark = "_fui";
