@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Session.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -14,7 +15,13 @@
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
 #include "game/core/Init.h"
+#include "game/screens/menu/ConfirmUI_UIView.h"
+#include "game/screens/menu/LoadingUI_UIView.h"
+#include "game/screens/menu/TipUI_UIView.h"
+#include "game/screens/menu/WaitUI_UIView.h"
 #include "game/stage/PlayLevel.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UIRendering.h"
 #include "game/ui/Gallery.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopHostView.h"
@@ -97,9 +104,23 @@ int main(int argc, char** argv)
         code = playlevel::Run(world, *platform, media->renderer(), static_cast<int>(cl->playLevel), cl->autoplay,
                               cl->frames);
     } else {
-        // The start-up object, whose sequence runs before the first frame.
-        world.CreateObject("Init").AddComponent<Init>();
-        engine::RunFrames(world, *platform, cl->frames);
+        // The game: the start-up object's sequence runs before the first frame and ends by
+        // opening the loading screen, which brings up the account and the main menu.
+        uirendering::Attach(world, media ? media->renderer() : nullptr);
+        Init::SetFirstScreen([] { UIManager::Instance().OpenUI<LoadingUI_UIView>(); });
+        // The dialogs the server client opens by name.
+        UIManager::RegisterViewType<WaitUI_UIView>();
+        UIManager::RegisterViewType<ConfirmUI_UIView>();
+        UIManager::RegisterViewType<TipUI_UIView>();
+        if (cl->session > 0) {
+            session::Options so;
+            so.levels = static_cast<int>(cl->session);
+            so.shotsDir = cl->shots;
+            code = session::Run(world, *platform, media ? media->renderer() : nullptr, so);
+        } else {
+            world.CreateObject("Init").AddComponent<Init>();
+            engine::RunFrames(world, *platform, cl->frames);
+        }
         if (!Init::StartupError().empty()) {
             std::fprintf(stderr, "vossik: %s\n", Init::StartupError().c_str());
             code = 1;

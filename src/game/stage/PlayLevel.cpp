@@ -19,8 +19,7 @@
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/StagePictures.h"
 #include "game/ui/UIManager.h"
-#include "uikit/GRoot.h"
-#include "uikit/UIRenderer.h"
+#include "game/ui/UIRendering.h"
 
 namespace playlevel {
 namespace {
@@ -92,13 +91,7 @@ bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Rend
         return false;
     }
     stagepictures::Install();
-    if (renderer) {
-        uikit::UIRenderer::Attach(*renderer);
-        world.AddFrameHook(engine::FramePhase::LateUpdate, [renderer] {
-            const float s = uikit::GRoot::Instance().contentScaleFactor();
-            renderer->SetViewTransform(engine::Affine2D::Scale({s, s}));
-        });
-    }
+    uirendering::Attach(world, renderer);
     UIManager::Instance().LoadABPackage();
     return true;
 }
