@@ -15,6 +15,7 @@
 #include "game/core/Init.h"
 #include "game/infra/AssetBundleManager.h"
 #include "game/level/GameManager.h"
+#include "game/localisation/LanguageData.h"
 #include "game/net/HttpTask.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"
@@ -22,6 +23,7 @@
 #include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/PlayLevel.h"
 #include "game/ui/UIManager.h"
@@ -209,8 +211,11 @@ bool Driver::PlayOne(int index, bool last)
         if (!com)
             return Fail("the main menu is not showing before level " + std::to_string(level));
         if (static_cast<size_t>(level) >= ConfigManager::Instance().levelInfoDic().size()) {
-            Tap(com->m_StarBtn, "the play button");
-            return Fail("level " + std::to_string(level) + " is the last one: the menu says more levels are coming");
+            // Past the table's end the button says so; the session cannot go on.
+            if (Tap(com->m_StarBtn, "the play button") &&
+                RunUntil([&] { return ui.GetShowingUI<TipUI_UIView>() != nullptr; }, "the play button's tip", 5))
+                std::printf("the menu says: %s\n", LanguageData::GetLocalization("敬请期待。。。").c_str());
+            return Fail("level " + std::to_string(level) + " is the last one: no level is left to play");
         }
         if (!Tap(com->m_StarBtn, "the play button"))
             return false;
