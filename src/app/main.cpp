@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/ScreenGallery.h"
 #include "app/Session.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
@@ -22,7 +23,6 @@
 #include "game/stage/PlayLevel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIRendering.h"
-#include "game/ui/Gallery.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopHostView.h"
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
     if (!cl->gallery.empty())
-        return gallery::Run(cl->gallery);
+        return screengallery::Run(cl->gallery, cl->lang);
 
     const std::string dataDir = cl->dataDir.empty() ? engine::DefaultDataDir() : cl->dataDir;
     if (!engine::EnsureDir(dataDir)) {

@@ -90,6 +90,8 @@ bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Rend
         error = "the asset packs could not be read from the streaming-assets folder";
         return false;
     }
+    // The stage's picture lookup goes in front of the UI manager's own.
+    UIManager::Instance();
     stagepictures::Install();
     uirendering::Attach(world, renderer);
     UIManager::Instance().LoadABPackage();

@@ -64,6 +64,17 @@ void LoadingUI_UIView::SetProgress(int percent)
         com->m_LoadingProgress->TweenValue(percent, BarTweenTime);
 }
 
+void LoadingUI_UIView::Freeze(int percent)
+{
+    UIManager::Instance().StopUIRoutine(routine);
+    flags = std::make_shared<Flags>();
+    progress = percent;
+    if (auto* com = LoadingCom(MainCom())) {
+        UIExtension::SetLangFormat(com->m_LoadingText, std::to_string(percent));
+        com->m_LoadingProgress->TweenValue(percent, 0.0f);
+    }
+}
+
 void LoadingUI_UIView::SyncTime()
 {
     flags->timeSynced = false;

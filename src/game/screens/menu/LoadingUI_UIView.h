@@ -21,6 +21,8 @@ public:
     // The text shows percent and the bar goes there: at once for 0, else in 0.3 s.
     void SetProgress(int percent);
     int Progress() const { return progress; }
+    // Stops the loading where it is and shows percent, bar included (the screen gallery).
+    void Freeze(int percent);
 
     // What the loading has reached (read by tests and the session player).
     bool TimeSynced() const { return flags->timeSynced; }
