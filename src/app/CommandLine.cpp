@@ -36,6 +36,7 @@ std::string Usage()
            "  --session N         with --autoplay: play N levels from the loading screen against the\n"
            "                      server, through the menu and the end-of-level screens, then go home\n"
            "  --shots DIR         the session's screenshots: loading, menu, level and its end\n"
+           "  --until-menu        quit at the main menu's first frame and say how long start-up took\n"
            "  --version           print the version\n"
            "  --help              this text\n";
 }
@@ -122,6 +123,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 error = "--session wants a number of levels from 1, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--until-menu") {
+            c.untilMenu = true;
         } else if (a == "--shots") {
             if (!value(c.shots))
                 return std::nullopt;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "app/FramePacing.h"
 #include "app/SessionEnd.h"
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
@@ -13,10 +14,8 @@
 #include "game/board/AutoPlayer.h"
 #include "game/config/ConfigManager.h"
 #include "game/core/Init.h"
-#include "game/infra/AssetBundleManager.h"
 #include "game/level/GameManager.h"
 #include "game/localisation/LanguageData.h"
-#include "game/net/HttpTask.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
@@ -80,20 +79,7 @@ private:
     Clock::time_point dialogSince;
 };
 
-void Driver::Frame()
-{
-    const double dt = platform.BeginFrame(world);
-    if (world.QuitRequested())
-        return;
-    world.Step(dt);
-    platform.EndFrame(world);
-    // A headless frame takes no time; while the server is asked or the packs are read, give
-    // them some.
-    const bool waiting = (HttpClient::HasInstance() && HttpClient::Instance().InFlight() > 0) ||
-                         (AssetBundleManager::HasInstance() && AssetBundleManager::Instance().IsLoading());
-    if (platform.Headless() && waiting)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+void Driver::Frame() { framepacing::Frame(world, platform); }
 
 bool Driver::RunUntil(const std::function<bool()>& done, const std::string& what, double gameSeconds)
 {

@@ -1,10 +1,12 @@
 // vossik: the game's executable. Parses the command line, opens the player's data folder
 // and store, builds the world and runs the frame loop windowed or headless.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FramePacing.h"
 #include "app/ScreenGallery.h"
 #include "app/Session.h"
 #include "engine/KeyValueStore.h"
@@ -18,6 +20,7 @@
 #include "game/core/Init.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
+#include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
 #include "game/stage/PlayLevel.h"
@@ -26,8 +29,26 @@
 #include "host/DesktopHost.h"
 #include "host/DesktopHostView.h"
 
+namespace {
+// Start-up timing: at the first frame that shows the main menu, one line with the time since the
+// process started and the part of it the loading screen spent in its own prescribed waits.
+void QuitAtTheMenu(engine::World& world, std::chrono::steady_clock::time_point started)
+{
+    world.AddFrameHook(engine::FramePhase::Render, [&world, started] {
+        if (world.QuitRequested() || !UIManager::HasInstance() || !UIManager::Instance().GetShowingUI<MainMenu_UIView>())
+            return;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::printf("main menu: %.1f ms after start, frame %lld; the loading screen's own waits %.0f ms\n", ms,
+                    static_cast<long long>(world.clock().FrameCount()), LoadingUI_UIView::PrescribedWaitSeconds() * 1000);
+        std::fflush(stdout);
+        world.RequestQuit();
+    });
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto cl = app::ParseCommandLine(args, error);
@@ -118,8 +139,10 @@ int main(int argc, char** argv)
             so.shotsDir = cl->shots;
             code = session::Run(world, *platform, media ? media->renderer() : nullptr, so);
         } else {
+            if (cl->untilMenu)
+                QuitAtTheMenu(world, started);
             world.CreateObject("Init").AddComponent<Init>();
-            engine::RunFrames(world, *platform, cl->frames);
+            framepacing::Run(world, *platform, cl->frames);
         }
         if (!Init::StartupError().empty()) {
             std::fprintf(stderr, "vossik: %s\n", Init::StartupError().c_str());
