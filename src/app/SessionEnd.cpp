@@ -1,40 +1,34 @@
 #include "app/SessionEnd.h"
 
 #include "game/level/GameManager.h"
+#include "game/screens/ingame/EndOfLevelPlayer.h"
 #include "game/screens/menu/MainMenu_UIView.h"
+#include "game/stage/GameStage_UIView.h"
 #include "game/ui/UIManager.h"
 
 namespace session {
 
 namespace {
-// The level's end screens as far as the game has them: a screen that is asked for but not
-// in the game answers the way its own default would — the revive offer lets its countdown run
-// out (the level settles as lost), the settlement goes home.
-bool Missing(const char* view) { return !UIManager::Instance().GetShowingUI(view); }
+bool EndsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
 }  // namespace
 
-EndAnswer AnswerEndOfLevel(const LevelEndSeen& seen, std::string& error)
+EndAnswer AnswerEndOfLevel(const LevelEndSeen& seen)
 {
     UIManager& ui = UIManager::Instance();
-    GameManager& game = GameManager::Instance();
-    if (ui.GetShowingUI<MainMenu_UIView>())
+    const GameManager& game = GameManager::Instance();
+    if (ui.IsShowing<MainMenu_UIView>())
         return EndAnswer::AtMenu;
-    if (seen.settlementsAsked > 0) {
-        if (Missing("SettlementUI_UIView")) {
-            ui.ClearAll();
-            ui.OpenUI<MainMenu_UIView>();
-            return EndAnswer::AtMenu;
-        }
-        error = "the settlement screen shows, but nothing answers it";
-        return EndAnswer::Failed;
-    }
-    if (seen.revivesAsked > 0 && !game.IsOver) {
-        if (Missing("ReviveUI_UIView")) {
-            game.OnGameSettlement(seen.loss);
-            return EndAnswer::Waiting;
-        }
-        error = "the revive offer shows, but nothing answers it";
-        return EndAnswer::Failed;
+    const bool running = ui.IsShowing<GameStage_UIView>() && !game.IsOver && !endoflevel::ScreenShowing();
+    if (running)
+        return seen.settlementsAsked > 0 ? EndAnswer::NextLevelStarted : EndAnswer::Revived;
+    if (seen.goHome) {
+        // The settlement's way on would start another level: this session ends here.
+        const std::string next = endoflevel::NextTap();
+        if (EndsWith(next, "/NextLevel") || EndsWith(next, "/ReplayBtn"))
+            endoflevel::TapPath(next.substr(0, next.rfind('/')) + "/MainMenu");
     }
     return EndAnswer::Waiting;
 }

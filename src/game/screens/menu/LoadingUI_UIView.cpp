@@ -19,6 +19,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/LaunchPack/LaunchPackBinder.h"
 
+VOSSIK_VIEW(LoadingUI_UIView, "LaunchPack")
+
 namespace {
 LaunchPack::GUI_LoadingUI* LoadingCom(uikit::GComponent* main) { return dynamic_cast<LaunchPack::GUI_LoadingUI*>(main); }
 
