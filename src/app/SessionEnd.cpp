@@ -8,28 +8,18 @@
 
 namespace session {
 
-namespace {
-bool EndsWith(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-}  // namespace
-
 EndAnswer AnswerEndOfLevel(const LevelEndSeen& seen)
 {
     UIManager& ui = UIManager::Instance();
     const GameManager& game = GameManager::Instance();
+    // The session's last level ends at home: the settlement's way on would start another.
+    if (EndOfLevelPlayer* player = EndOfLevelPlayer::Current())
+        player->Choices.homeAfterLevel = seen.goHome;
     if (ui.IsShowing<MainMenu_UIView>())
         return EndAnswer::AtMenu;
     const bool running = ui.IsShowing<GameStage_UIView>() && !game.IsOver && !endoflevel::ScreenShowing();
     if (running)
         return seen.settlementsAsked > 0 ? EndAnswer::NextLevelStarted : EndAnswer::Revived;
-    if (seen.goHome) {
-        // The settlement's way on would start another level: this session ends here.
-        const std::string next = endoflevel::NextTap();
-        if (EndsWith(next, "/NextLevel") || EndsWith(next, "/ReplayBtn"))
-            endoflevel::TapPath(next.substr(0, next.rfind('/')) + "/MainMenu");
-    }
     return EndAnswer::Waiting;
 }
 

@@ -11,7 +11,6 @@
 #include "game/infra/MsgDefine.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
-#include "game/screens/ModelViewsUI.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/MenuScreens.h"
 #include "game/screens/menu/TipUI_UIView.h"
@@ -47,7 +46,6 @@ protected:
         UserInfo::SetUserToken("7.token");
         UserInfo::CurLevel = 2;
         UserInfo::Strength = 3;
-        screens::InstallModelViews();
         UIManager::Instance().LoadABPackage();
         view = UIManager::Instance().OpenUI<MainMenu_UIView>();
         ASSERT_NE(view, nullptr);
@@ -111,13 +109,13 @@ TEST_F(MainMenu, OnTheLastLevelPlaySaysMoreAreComingAndWithoutEnergyItAsksForThe
     Press(*Com().m_StarBtn);
     EXPECT_EQ(Tips(), std::vector<std::string>{"More levels coming soon..."});
     EXPECT_EQ(UserInfo::Strength, 3);
-    EXPECT_EQ(UIManager::Instance().OpenCount("GetFrequencyUI_UIView"), 0);
+    EXPECT_EQ(views.Count("GetFrequencyUI_UIView"), 0);
 
     UserInfo::CurLevel = 2;
     UserInfo::Strength = 0;
     world.StepSeconds(2.5);  // the play button's click interval
     Press(*Com().m_StarBtn);
-    EXPECT_EQ(UIManager::Instance().OpenCount("GetFrequencyUI_UIView"), 1);
+    EXPECT_EQ(views.Count("GetFrequencyUI_UIView"), 1);
     EXPECT_FALSE(UIManager::Instance().GetShowingUI<GameStage_UIView>());
 }
 
