@@ -19,7 +19,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/LaunchPack/LaunchPackBinder.h"
 
-VOSSIK_VIEW(LoadingUI_UIView, "Menu")
+VOSSIK_VIEW(LoadingUI_UIView, "LaunchPack")
 
 namespace {
 LaunchPack::GUI_LoadingUI* LoadingCom(uikit::GComponent* main) { return dynamic_cast<LaunchPack::GUI_LoadingUI*>(main); }
