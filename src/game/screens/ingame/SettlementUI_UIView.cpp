@@ -117,6 +117,10 @@ void SettlementUI_UIView::OnHidden()
 {
     Messenger::RemoveListener(MsgDefine::MoneyUpdate, moneyListener);
     StopRoutine(settleRoutine);
+    // The rain's engine object is not part of the component: it goes with the screen.
+    if (engine::GameObject* rain = cashEffect.Get())
+        rain->Destroy();
+    cashEffect.Reset();
 }
 
 void SettlementUI_UIView::UpdateBySecond()
@@ -136,9 +140,9 @@ void SettlementUI_UIView::OnLanguage()
     UIExtension::SetLang(main->m_VictoryLabel, "Menu");
     UIExtension::SetLang(main->m_NextLevel->m_ContinueText, "Menu");
     UIExtension::SetLang(main->m_LoseText, "Menu");
-    // The captions the layout adds: the ribbons' titles and the home button's text.
-    for (const char* name : {"WinTitle", "LoseTitle", "CashTitle", "MainMenu.HomeText"})
-        if (uikit::GObject* o = main->GetChildByPath(name))
+    // The captions the layout adds: the ribbons' titles.
+    for (const char* name : {"WinTitle", "LoseTitle"})
+        if (uikit::GObject* o = main->GetChild(name))
             UIExtension::SetLang(o, "Menu");
 }
 
@@ -160,7 +164,10 @@ void SettlementUI_UIView::RefreshCoins()
 void SettlementUI_UIView::LoadCashEffect()
 {
     GUI_EffectCom* effect = mainPanel->m_EffectCom;
-    UIHelper::LoadModel_Effect(effect, LanguageData::GetLocalization("美元飘落特效"), engine::Vec3(500, 200, 0), 1000);
+    if (engine::GameObject* old = cashEffect.Get())
+        old->Destroy();
+    cashEffect = engine::Handle<engine::GameObject>(UIHelper::LoadModel_Effect(
+        effect, LanguageData::GetLocalization("美元飘落特效"), engine::Vec3(500, 200, 0), 1000));
     effect->SetVisible(false);
 }
 
