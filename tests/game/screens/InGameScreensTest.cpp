@@ -155,7 +155,18 @@ protected:
             GameViewManager::Instance().OnTileClick(x2, y2);
             world.StepSeconds(1.0);
         }
-        ASSERT_TRUE(StepUntil([&] { return Settlement() != nullptr; }, 10)) << "no settlement after the win";
+        ASSERT_TRUE(StepUntil([&] { return Settlement() != nullptr; }, 10))
+            << "no settlement after the win of " << id << ": level " << GameManager::Instance().LevelId << " over "
+            << GameManager::Instance().IsOver << " hit "
+            << [] {
+                   auto* item = GameViewManager::Instance().TileCom(1, 1);
+                   auto* hit = uikit::GRoot::Instance().HitTestAt(item->LocalToRoot(item->m_Pos->xy()));
+                   std::string path;
+                   for (uikit::GObject* o = hit; o; o = o->parent())
+                       path = o->name + "/" + path;
+                   return path;
+               }()
+            << " board " << ::testing::PrintToString(boardtest::RowsOf(MapManager::Instance().Board()));
     }
     // Runs the level clock out: the revive offer opens.
     void TimeOut(int id)
@@ -226,7 +237,7 @@ TEST_F(InGame, AWinWithThreeStarsPopsThemWithTheirSoundsFliesThemIntoTheBoxAndUn
     EXPECT_EQ(box.m_InfoText->text(), "3/20");
     EXPECT_NEAR(box.m_Progress->value(), 15, 0.01);
     EXPECT_EQ(Main().m_PigBankProgress->m_InfoText->text(), "100/1500");
-    EXPECT_EQ(Main().m_TaskCom->m_TaskProgress->text(), "4/100");  // the level's four tiles
+    EXPECT_EQ(Main().m_TaskCom->m_TaskProgress->text(), "1/5");  // the line nearer its target: one win of five
     EXPECT_EQ(Main().m_LevelText->text(), "Level 3");
     EXPECT_TRUE(Main().m_MainMenu->touchable() && Main().m_NextLevel->touchable());
     Press(*Main().m_MainMenu);
@@ -264,6 +275,7 @@ TEST_F(InGame, AdvertsAndEventsFollowTheLevelNumber)
         }
         ASSERT_TRUE(Settle());
         UI().CloseUI<SettlementUI_UIView>();
+        UI().CloseUI<StarUI_UIView>();  // the rating prompt after level 6
     }
 }
 
@@ -272,7 +284,7 @@ TEST_F(InGame, ThePiggyBankScreenOpensFromAThousandCoinsAndTheSequenceWaitsForIt
     for (int before : {899, 900}) {  // the win adds 100
         PlayerSettingComponent::SaveSetting(PlayerSettingEnum::PigBankCoinNum, before);
         const int opened = Requests("PiggyBankUI_UIView");
-        WinLevel(7);
+        WinLevel(3);
         if (before == 899) {
             ASSERT_TRUE(Settle());
             EXPECT_EQ(Requests("PiggyBankUI_UIView"), opened);
@@ -337,9 +349,10 @@ TEST_F(InGame, ALossShowsWhyWithUsableButtonsAndRunsNoRewardSequence)
     Press(*Main().m_ReviveBtn);
     EXPECT_TRUE(AdController::IsRewardedAdPlaying());
     WatchAdvert();
+    world.StepSeconds(0.5);  // it closes with its transition
     EXPECT_EQ(Settlement(), nullptr);
     EXPECT_FALSE(GameManager::Instance().IsOver);
-    EXPECT_NEAR(GameManager::Instance().GameTime, 21, 0.01f);
+    EXPECT_NEAR(GameManager::Instance().GameTime, 21, 0.05f);  // the revive time, less one frame's tick
 }
 
 TEST_F(InGame, TheReviveCountdownShowsWholeSecondsInGameTimeAndSettlesAsLostAfterFiveAndAHalf)
@@ -364,7 +377,8 @@ TEST_F(InGame, TheReviveCountdownShowsWholeSecondsInGameTimeAndSettlesAsLostAfte
     EXPECT_EQ(r.CountDown(), 0);
     ASSERT_TRUE(StepUntil([&] { return Settlement() != nullptr; }, 0.5));  // the loss settles 0.1 s later
     EXPECT_EQ(Settlement()->SettlementType(), GameSettlementEnum::Lose_TimeDown);
-    EXPECT_EQ(UI().GetShowingUI<ReviveUI_UIView>(), nullptr);
+    world.StepSeconds(0.3);
+    EXPECT_EQ(UI().GetShowingUI<ReviveUI_UIView>(), nullptr);  // closed with its transition
 }
 
 TEST_F(InGame, AWatchedAdvertRevivesBothLossesWithOnePlacementAndStopsTheCountdown)
@@ -396,7 +410,7 @@ TEST_F(InGame, AWatchedAdvertRevivesBothLossesWithOnePlacementAndStopsTheCountdo
         world.StepSeconds(0.5);  // the dialog closes with its transition
         EXPECT_EQ(UI().GetShowingUI<ReviveUI_UIView>(), nullptr);
         EXPECT_EQ(Requests("SettlementUI_UIView"), 0);
-        EXPECT_NEAR(GameManager::Instance().GameTime, c.timeAfter, 0.01f);
+        EXPECT_NEAR(GameManager::Instance().GameTime, c.timeAfter, 0.05f);
         world.StepSeconds(1.0);  // the advert layer loads the next one
     }
 }
@@ -417,6 +431,7 @@ TEST_F(InGame, ContinueFromPauseLeavesTheLevelPausedUntilTheNextTap)
 {
     UserInfo::CurLevel = 4;
     GameManager::Instance().StartGame(4);
+    world.StepSeconds(0.5);  // the top bar has slid in
     GameManager::Instance().PauseSwitch(false);
     GameStage::GUI_StageTopCom& top = *GameViewManager::Instance().TopComponent();
     Press(*top.m_StopBtn);

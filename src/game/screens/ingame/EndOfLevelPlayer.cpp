@@ -36,8 +36,9 @@ std::string NextTap(const Choices& choices)
     for (const Closer& c : closers)
         if (ui.GetShowingUI(c.view))
             return c.button;
-    if (auto* revive = ui.GetShowingUI<ReviveUI_UIView>()) {
-        if (choices.reviveByAdvert && !revive->Revived() && AdController::IsRewardedAdReady())
+    // A revive offer still counting (not one closing after its answer).
+    if (auto* revive = ui.GetShowingUI<ReviveUI_UIView>(); revive && !revive->Revived() && revive->CountDown() > 0) {
+        if (choices.reviveByAdvert && AdController::IsRewardedAdReady())
             return "ReviveUI_UIView/MainUI/ContinueBtn";
         return {};
     }
