@@ -17,7 +17,6 @@
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/screens/ingame/EndOfLevelPlayer.h"
-#include "game/screens/ingame/InGameScreens.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/StagePictures.h"
@@ -119,7 +118,6 @@ bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Rend
         return false;
     }
     stagepictures::Install();
-    ingamescreens::RegisterViews();
     if (renderer) {
         uikit::UIRenderer::Attach(*renderer);
         world.AddFrameHook(engine::FramePhase::LateUpdate, [renderer] {

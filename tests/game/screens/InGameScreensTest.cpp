@@ -22,6 +22,7 @@
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/playerdata/StarBoxInfo.h"
 #include "game/screens/ingame/EndOfLevelPlayer.h"
+#include "game/screens/ModelViewsUI.h"
 #include "game/screens/ingame/InGameScreens.h"
 #include "game/screens/ingame/PauseUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
@@ -49,13 +50,20 @@ public:
     void OnHidden() override {}
     std::any data;
 };
-class OpenBoxUI_UIView : public StandIn {};
-class PiggyBankUI_UIView : public StandIn {};
-class GetThemeUI_UIView : public StandIn {};
-class StarUI_UIView : public StandIn {};
-class MainMenu_UIView : public StandIn {};
-class ThemeUI_UIView : public StandIn {};
-class GetFrequencyUI_UIView : public StandIn {};
+#define STAND_IN(Name)                      \
+    class Name : public StandIn {           \
+    public:                                 \
+        static const ViewInfo& Info();      \
+    };                                      \
+    VOSSIK_VIEW(Name, "Menu")
+STAND_IN(OpenBoxUI_UIView)
+STAND_IN(PiggyBankUI_UIView)
+STAND_IN(GetThemeUI_UIView)
+STAND_IN(StarUI_UIView)
+STAND_IN(MainMenu_UIView)
+STAND_IN(ThemeUI_UIView)
+STAND_IN(GetFrequencyUI_UIView)
+#undef STAND_IN
 
 class InGame : public boardtest::GameTest {
 protected:
@@ -109,7 +117,7 @@ protected:
         desktop = &host::DesktopHost::Install(world, o);
         PlatformController::Init();
 
-        ingamescreens::RegisterViews();
+        screens::InstallModelViews();
         UIManager::RegisterViewType<OpenBoxUI_UIView>();
         UIManager::RegisterViewType<PiggyBankUI_UIView>();
         UIManager::RegisterViewType<GetThemeUI_UIView>();

@@ -1,6 +1,5 @@
 // What the end-of-level screens share: the screens of other pieces they open and wait for (by
-// name until those views are linked in), the level end carried as a view's data, and the
-// registration of the three views so the level flow can open them by name.
+// name until those views land), and the level end carried as a view's data.
 #pragma once
 
 #include <any>
@@ -18,8 +17,5 @@ inline constexpr const char* MainMenuView = "MainMenu_UIView";
 // The level end a view was opened with (a boxed GameSettlementEnum, or its number); anything
 // else reads as a time-out, the loss that changes the least.
 GameSettlementEnum SettlementOf(const std::any& data);
-
-// Registers SettlementUI_UIView, ReviveUI_UIView and PauseUI_UIView with the UI manager.
-void RegisterViews();
 
 }  // namespace ingamescreens

@@ -11,6 +11,7 @@
 #include "engine/Delegate.h"
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
+#include "engine/Subscription.h"
 #include "game/level/GameSettlementEnum.h"
 #include "game/ui/BaseUIView.h"
 
@@ -22,6 +23,7 @@ class GUI_ProgressCom;
 
 class SettlementUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override;
@@ -66,5 +68,5 @@ private:
     bool onSettlementAni = false;
     engine::RoutineHandle settleRoutine;
     engine::Handle<engine::GameObject> cashEffect;  // the cash rain, gone with the screen
-    engine::Delegate moneyListener;
+    engine::Subscription moneyListener;
 };
