@@ -22,6 +22,7 @@
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/localisation/PlatformLanguage.h"
+#include "game/screens/ModelViewsUI.h"
 #include "game/screens/ingame/PauseUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
@@ -54,6 +55,7 @@ public:
         renderer = engine::Renderer::CreateHeadless(a.w, a.h);
         renderer->Attach(*world);
         renderer->SetDrawEveryFrame(false);
+        screens::InstallModelViews();
         std::string error;
         ready = playlevel::PrepareStage(*world, *platform, renderer.get(), error);
         EXPECT_TRUE(ready) << error;
