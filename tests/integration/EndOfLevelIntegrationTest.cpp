@@ -77,10 +77,6 @@ struct EndOfLevelOnline : ::testing::Test {
         op([&] { ++ok; }, [&] { ++failed; });
         return StepUntil([&] { return ok + failed > 0; }, 600) && ok == 1;
     }
-    void Press(uikit::GObject& o)
-    {
-        uikit::GRoot::Instance().SimulateClick(o.LocalToRoot({o.width() / 2, o.height() / 2}));
-    }
 };
 
 TEST_F(EndOfLevelOnline, AWonLevelIsReportedAndNextAndRestartSpendEnergyOnTheServer)
@@ -97,21 +93,23 @@ TEST_F(EndOfLevelOnline, AWonLevelIsReportedAndNextAndRestartSpendEnergyOnTheSer
     std::string error;
     ASSERT_TRUE(playlevel::StartLevel(level, false, error)) << error;
     GameManager::Instance().OfflinePass = nullptr;  // the real report
-    world.CreateObject("player").AddComponent<AutoPlayer>().BoardCovered = [] { return endoflevel::ScreenShowing(); };
+    engine::GameObject& player = world.CreateObject("player");
+    player.AddComponent<AutoPlayer>().BoardCovered = [] { return endoflevel::ScreenShowing(); };
+    EndOfLevelPlayer& answers = player.AddComponent<EndOfLevelPlayer>();
     UIManager& ui = UIManager::Instance();
     ASSERT_TRUE(StepUntil([&] { return ui.GetShowingUI<SettlementUI_UIView>() != nullptr; }, 300));
     EXPECT_EQ(UserInfo::CurLevel, level + 1);  // the server took the pass
-    SettlementUI_UIView& s = *ui.GetShowingUI<SettlementUI_UIView>();
-    EXPECT_EQ(s.SettlementType(), GameSettlementEnum::Win);
-    ASSERT_TRUE(StepUntil([&] { return !s.OnSettlementAni(); }, 30));
-    EXPECT_FALSE(ui.IsShowing<WaitUI_UIView>());
+    EXPECT_EQ(ui.GetShowingUI<SettlementUI_UIView>()->SettlementType(), GameSettlementEnum::Win);
 
-    // Next level: one energy from the server, the icon's flight, the next level.
-    Press(*s.MainPanel()->m_NextLevel);
+    // The built-in player answers the reward screens, then taps next level: one energy from the
+    // server, the icon's flight, the next level.
     ASSERT_TRUE(StepUntil([&] { return ui.GetShowingUI<SettlementUI_UIView>() == nullptr; }, 600));
+    EXPECT_EQ(answers.Tapped().back(), "SettlementUI_UIView/Main/NextLevel");
     EXPECT_EQ(UserInfo::Strength, energy - 1);
     EXPECT_EQ(GameManager::Instance().LevelId, level + 1);
     EXPECT_FALSE(GameManager::Instance().IsOver);
+    EXPECT_FALSE(ui.IsShowing<WaitUI_UIView>());
+    player.Destroy();
 
     // Restart from the pause screen: one more energy, and the clock runs without a tap.
     world.StepSeconds(1.0);

@@ -6,19 +6,17 @@
 #include "game/screens/ingame/PauseUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
+#include "game/playerdata/GetThemeUIInfo.h"
 #include "game/screens/menu/ConfirmUIData.h"
+#include "game/screens/menu/GetThemeUI_UIView.h"
+#include "game/screens/menu/LotteryUI_UIView.h"
+#include "game/screens/menu/StarUI_UIView.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
 #include "game/ui/UIManager.h"
 
 namespace {
-
-// What the background detail screen is opened with.
-struct GetThemeUIInfo {
-    int32_t index = 0;
-    bool isNew = false;
-};
 
 // The screens whose class is still to come are opened by their registered name until it lands;
 // each then becomes an OpenUI<T> here.
@@ -43,12 +41,12 @@ public:
         if (!UI().GetShowingUI("CionBackUI_UIView"))
             UI().OpenUI("CionBackUI_UIView");
     }
-    void OpenLottery() override { UI().OpenUI("LotteryUI_UIView"); }
+    void OpenLottery() override { UI().OpenUI<LotteryUI_UIView>(); }
 
-    void OpenRatingPrompt() override { UI().OpenUI("StarUI_UIView"); }
+    void OpenRatingPrompt() override { UI().OpenUI<StarUI_UIView>(); }
     void OpenBackgroundScreen(int32_t id, bool isNew) override
     {
-        UI().OpenUI("GetThemeUI_UIView", GetThemeUIInfo{id, isNew});
+        UI().OpenUI<GetThemeUI_UIView>(GetThemeUIInfo{id, isNew});
     }
 
     void OpenWait() override { UI().OpenUI<WaitUI_UIView>(); }

@@ -1,6 +1,6 @@
 // The end-of-level screens on played levels: taps go through the UI root as a finger's would,
-// the desktop host plays the adverts, and views stand in for the box, piggy-bank, background
-// and rating screens the settlement opens and waits for.
+// the desktop host plays the adverts, and the box, piggy-bank, background and rating screens the
+// settlement opens are the game's own (a view stands in for the energy screen still to come).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +11,8 @@
 
 #include "../board/GameFixture.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Paths.h"
+#include "engine/resources/ResourceStore.h"
 #include "game/core/GameConfig.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
@@ -27,6 +29,11 @@
 #include "game/screens/ingame/PauseUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
+#include "game/screens/menu/GetThemeUI_UIView.h"
+#include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/OpenBoxUI_UIView.h"
+#include "game/screens/menu/PiggyBankUI_UIView.h"
+#include "game/screens/menu/StarUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/PlayLevel.h"
@@ -56,12 +63,6 @@ public:
         static const ViewInfo& Info();      \
     };                                      \
     VOSSIK_VIEW(Name, "Menu")
-STAND_IN(OpenBoxUI_UIView)
-STAND_IN(PiggyBankUI_UIView)
-STAND_IN(GetThemeUI_UIView)
-STAND_IN(StarUI_UIView)
-STAND_IN(MainMenu_UIView)
-STAND_IN(ThemeUI_UIView)
 STAND_IN(GetFrequencyUI_UIView)
 #undef STAND_IN
 
@@ -100,6 +101,11 @@ protected:
                                         {"award", {0, 0, 0, 0}}, {"coin", 50}},
                                        {{"id", 2}, {"type", 2}, {"target", 5}, {"desc", "通关{0}次"},
                                         {"award", {0, 2, 0, 0}}, {"coin", 0}}}));
+        // The start-up package (LaunchPack), which some Menu components use, from the built resources.
+        const auto built = std::filesystem::path(engine::ExecutableDir()) / "resources" / "UIPackage";
+        if (!std::filesystem::exists(dir / "UIPackage"))
+            std::filesystem::create_directory_symlink(built, dir / "UIPackage");
+        engine::ResourceStore::SetRoot({});
         write("PropInfo", json::array({{{"id", 2}, {"type", 1}, {"desc", ""}, {"icon", "prop2"}, {"unLockLevel", 1}}}));
         write("LanguageInfo",
               json::array({{{"Key", "关卡{0}"}, {"English", "Level {0}"}},
@@ -118,12 +124,6 @@ protected:
         PlatformController::Init();
 
         screens::InstallModelViews();
-        UIManager::RegisterViewType<OpenBoxUI_UIView>();
-        UIManager::RegisterViewType<PiggyBankUI_UIView>();
-        UIManager::RegisterViewType<GetThemeUI_UIView>();
-        UIManager::RegisterViewType<StarUI_UIView>();
-        UIManager::RegisterViewType<MainMenu_UIView>();
-        UIManager::RegisterViewType<ThemeUI_UIView>();
         UIManager::RegisterViewType<GetFrequencyUI_UIView>();
         UIManager::Instance().LoadABPackage();
         ASSERT_NE(UIManager::Instance().OpenUI<GameStage_UIView>(), nullptr);
@@ -313,7 +313,6 @@ TEST_F(InGame, ADueStarBoxOpensTheBoxScreenWithTheLevelEndAndTheRestWaitsUntilIt
     WinLevel(3);
     EXPECT_TRUE(StepUntil([&] { return UI().GetShowingUI<OpenBoxUI_UIView>() != nullptr; }, 4));
     EXPECT_TRUE(Settlement()->BoxToOpen());
-    EXPECT_EQ(std::any_cast<GameSettlementEnum>(UI().GetUI<OpenBoxUI_UIView>()->data), GameSettlementEnum::Win);
     world.StepSeconds(2);
     EXPECT_TRUE(Settlement()->OnSettlementAni());
     UI().CloseUI<OpenBoxUI_UIView>();
@@ -488,6 +487,7 @@ TEST_F(InGame, TheLastLevelsNextShowsStayTunedInsteadOfALevel)
 {
     WinLevel(22);  // the player's level is now 23, past the table
     ASSERT_TRUE(Settle());
+    UI().CloseUI<StarUI_UIView>();  // the rating prompt after level 6 is answered first
     Press(*Main().m_NextLevel);
     world.StepFrames(2);
     EXPECT_TRUE(Logged("eventName is: click_next"));

@@ -24,6 +24,10 @@
 #include "game/playerdata/PlayerTaskInfo.h"
 #include "game/playerdata/StarBoxInfo.h"
 #include "game/screens/ingame/InGameScreens.h"
+#include "game/screens/menu/GetThemeUI_UIView.h"
+#include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/OpenBoxUI_UIView.h"
+#include "game/screens/menu/PiggyBankUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/ui/UIExtension.h"
 #include "game/ui/UIHelper.h"
@@ -268,24 +272,24 @@ engine::Routine SettlementUI_UIView::SettleRoutine()
     UIManager& ui = UIManager::Instance();
     if (boxToOpen) {
         co_await WaitForSeconds(0.5f);
-        ui.OpenUI(ingamescreens::OpenBoxView, settlementType);
+        ui.OpenUI<OpenBoxUI_UIView>(settlementType);
     }
-    while (ui.GetShowingUI(ingamescreens::OpenBoxView))
+    while (ui.IsShowing<OpenBoxUI_UIView>())
         co_await WaitForSeconds(0.5f);
     // 7-8. The piggy bank, when it holds enough to be offered.
     ShowTaskProgress(false);
     ShowBoxProgress(false);
     if (pd.pigBankData().GetContainsCoinsNum() >= GameConfig::PigBankVal1) {
         co_await WaitForSeconds(0.3f);
-        ui.OpenUI(ingamescreens::PiggyBankView);
+        ui.OpenUI<PiggyBankUI_UIView>();
     }
-    while (ui.GetShowingUI(ingamescreens::PiggyBankView))
+    while (ui.IsShowing<PiggyBankUI_UIView>())
         co_await WaitForSeconds(0.5f);
     ShowPiggyProgress(false);
     // 9. The level's background.
     if (theme > 0) {
         pd.backGroundInfo().OnUnlockBack(theme);
-        while (ui.GetShowingUI(ingamescreens::GetThemeView))
+        while (ui.IsShowing<GetThemeUI_UIView>())
             co_await WaitForSeconds(0.5f);
     }
     // 10. The rating prompt once, then the buttons.
@@ -389,7 +393,7 @@ void SettlementUI_UIView::OnHome()
     if (onSettlementAni)
         return;
     UIManager::Instance().ClearAll();
-    UIManager::Instance().OpenUI(ingamescreens::MainMenuView);
+    UIManager::Instance().OpenUI<MainMenu_UIView>();
 }
 
 void SettlementUI_UIView::NextLevel()
