@@ -111,6 +111,7 @@ protected:
               json::array({{{"Key", "关卡{0}"}, {"English", "Level {0}"}},
                            {{"Key", "时间到了（结算失败描述）"}, {"English", "Time's up!"}},
                            {{"Key", "炸弹爆炸（结算失败描述）"}, {"English", "The bomb exploded!"}},
+                           {{"Key", "还有{0}关获得返现奖励"}, {"English", "Clear {0} more levels to get a cash reward"}},
                            {{"Key", "敬请期待。。。"}, {"English", "More levels coming soon..."}}}));
         ConfigManager::Instance().LoadAllConfig();
 
@@ -264,6 +265,33 @@ TEST_F(InGame, AWinBelowTheFirstThresholdShowsNoStarAndGoesStraightToThePanels)
     EXPECT_EQ(Sounds(6), 0);
     EXPECT_EQ(Main().m_BoxProgress->m_InfoText->text(), "0/20");
     EXPECT_EQ(Main().m_PigBankProgress->m_InfoText->text(), "100/1500");
+}
+
+TEST_F(InGame, TheCashBackStateFollowsTheAccountsNextRewardLevel)
+{
+    struct Case {
+        int32_t n1, next;
+        int winType;
+        const char* tip;
+        bool rain;
+    };
+    for (const Case& c : {Case{0, 4, 1, "", true}, Case{0, 7, 0, "Clear 3 more levels to get a cash reward", false},
+                          Case{0, 0, 2, "", false}, Case{1, 4, 2, "", false}}) {
+        UserInfo::N1 = c.n1;  // 0: the cash presentation
+        UserInfo::passRewardInfo.Next = c.next;
+        UserInfo::passRewardInfo.Amount = 25;
+        UserInfo::passRewardInfo.Multiple = 2;
+        WinLevel(4);
+        EXPECT_EQ(Main().m_winType->selectedIndex(), c.winType) << c.next;
+        if (c.winType == 0) {
+            EXPECT_EQ(Main().m_TipText->text(), c.tip);
+        }
+        if (c.winType == 1) {
+            EXPECT_EQ(Main().m_CashText->text().substr(0, 1), "+");
+        }
+        EXPECT_EQ(Main().m_EffectCom->visible(), c.rain) << c.next;
+        UI().CloseUI<SettlementUI_UIView>();
+    }
 }
 
 TEST_F(InGame, AdvertsAndEventsFollowTheLevelNumber)

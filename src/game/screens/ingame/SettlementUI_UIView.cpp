@@ -185,13 +185,17 @@ void SettlementUI_UIView::ShowWin()
     PlayerDataManager& pd = PlayerDataManager::Instance();
     if (pd.PlayerType()) {
         const CashInfo& cash = pd.cashInfo();
+        const int32_t levelsLeft = cash.NextAwardId() - id;
         if (cash.CanGetReward(id)) {
             main.m_winType->SetSelectedIndex(1);
             main.m_CashText->SetText("+" + cash.MissionAward(id));
             main.m_EffectCom->SetVisible(true);
-        } else {
+        } else if (levelsLeft > 0) {
             main.m_winType->SetSelectedIndex(0);
-            UIExtension::SetLangFormat(main.m_TipText, std::to_string(cash.NextAwardId() - id));
+            UIExtension::SetLangFormat(main.m_TipText, std::to_string(levelsLeft));
+        } else {
+            // No later cash-back level is known (no server answer yet): no count to show.
+            main.m_winType->SetSelectedIndex(2);
         }
     } else {
         main.m_winType->SetSelectedIndex(2);
