@@ -25,7 +25,7 @@
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
-#include "game/stage/PlayLevel.h"
+#include "game/entry/PlayLevel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/GRoot.h"

@@ -5,7 +5,7 @@
 #include "game/screens/ingame/EndOfLevelPlayer.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/stage/GameStage_UIView.h"
-#include "game/stage/PlayLevel.h"
+#include "game/entry/PlayLevel.h"
 #include "game/ui/UIManager.h"
 
 namespace session {

@@ -15,6 +15,7 @@
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/localisation/LanguageData.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/GRoot.h"
 

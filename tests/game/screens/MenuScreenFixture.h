@@ -41,7 +41,7 @@
 #include "game/platform/PlatformController.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerSettingComponent.h"
-#include "game/screens/menu/GameBackUI_UIView.h"
+#include "game/ui/GameBackUI_UIView.h"
 #include "game/ui/UIManager.h"
 #include "host/DesktopHost.h"
 #include "uikit/GRoot.h"

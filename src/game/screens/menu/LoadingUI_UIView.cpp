@@ -12,7 +12,7 @@
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerTaskInfo.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
-#include "game/screens/menu/GameBackUI_UIView.h"
+#include "game/ui/GameBackUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/stage/StagePictures.h"
 #include "game/ui/UIExtension.h"

@@ -13,7 +13,7 @@
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerLotteryInfo.h"
 #include "game/playerdata/StarBoxInfo.h"
-#include "game/screens/menu/GameBackUI_UIView.h"
+#include "game/ui/GameBackUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/ui/UIExtension.h"
