@@ -155,6 +155,9 @@ bool StartLevel(int level, bool autoplay, std::string& error)
         error = fmtx::Format("level {0} cannot be played (see the log)", level);
         return false;
     }
+    // One watch and one built-in player: those of an earlier start go.
+    if (watch)
+        watch->gameObject().Destroy();
     engine::GameObject& obj = engine::World::Current().CreateObject("PlayLevel");
     watch = &obj.AddComponent<LevelWatch>();
     if (autoplay) {
