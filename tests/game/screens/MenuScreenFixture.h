@@ -127,6 +127,12 @@ protected:
             shotDir = shots;
             renderer = engine::Renderer::CreateHeadless(static_cast<int>(size.x), static_cast<int>(size.y));
             uikit::UIRenderer::Attach(*renderer);
+            // Engine objects (particles) draw in root units too, as in the game.
+            engine::Renderer* r = renderer.get();
+            world->AddFrameHook(engine::FramePhase::LateUpdate, [r] {
+                const float k = uikit::GRoot::Instance().contentScaleFactor();
+                r->SetViewTransform(engine::Affine2D::Scale({k, k}));
+            });
         }
         world->StepFrames(1);
     }
