@@ -1,6 +1,7 @@
 // vossik: the game's executable. Parses the command line, opens the player's data folder
 // and store, builds the world and runs the frame loop windowed or headless.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/MediaSession.h"
+#include "engine/text/Fonts.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
+#include "game/screens/ModelViewsUI.h"
 #include "game/core/Init.h"
 #include "game/screens/ingame/InGameScreens.h"
 #include "game/screens/menu/MenuScreens.h"
@@ -39,6 +42,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The models open their screens through the screens' side of the seam.
+    screens::InstallModelViews();
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
     if (!cl->gallery.empty())
@@ -53,8 +58,26 @@ int main(int argc, char** argv)
         std::fputs(host::DescribeNotifications(dataDir, engine::SystemUtcNowMs()).c_str(), stdout);
         return 0;
     }
+    // One running game per data folder: a second one would share its store and its log.
+    std::unique_ptr<engine::FolderLock> folderLock;
+    std::string lockError;
+    switch (engine::FolderLock::Take(dataDir, folderLock, lockError)) {
+    case engine::FolderLock::Result::Taken: break;
+    case engine::FolderLock::Result::HeldElsewhere:
+        std::fprintf(stderr, "vossik: %s\n", lockError.c_str());
+        return 1;
+    case engine::FolderLock::Result::Unlockable:
+        std::fprintf(stderr, "vossik: warning: %s\n", lockError.c_str());
+        break;
+    }
     engine::Log::OpenFile(dataDir + "/vossik.log");
     engine::KeyValueStore store(dataDir + "/store.sqlite");
+    if (store.Unreadable()) {
+        // The player's progress is in that file: playing on without it would look like a loss.
+        std::fprintf(stderr, "vossik: %s\n", store.Problem().c_str());
+        engine::Log::OpenFile({});
+        return 1;
+    }
     HttpUtils::LoadClientConfig(cl->configPath.empty() ? dataDir + "/client.conf" : cl->configPath);
 
     engine::WorldOptions wo;
@@ -79,6 +102,11 @@ int main(int argc, char** argv)
     }
     auto media = engine::StartMedia(world, *platform, cl->screenshot,
                                     cl->screenshotFrame > 0 ? cl->screenshotFrame : cl->frames);
+    if (media && media->renderer() && !engine::Fonts::Get("FONT", 32, false, false, false)) {
+        // Every screen is text: without a font the game would run unreadable.
+        std::fprintf(stderr, "vossik: no usable font: the game's font and the system's fonts cannot be opened\n");
+        return 1;
+    }
 
     // The host activity the game finds by class name.
     if (cl->host == "desktop") {
@@ -96,19 +124,27 @@ int main(int argc, char** argv)
     ingamescreens::RegisterViews();
     menuscreens::RegisterViews();
     int code = 0;
-    if (cl->playLevel > 0) {
-        // The development entry prepares what the stage needs itself, without the start-up
-        // object's menu path.
-        code = playlevel::Run(world, *platform, media->renderer(), static_cast<int>(cl->playLevel), cl->autoplay,
-                              cl->frames);
-    } else {
-        // The start-up object, whose sequence runs before the first frame.
-        world.CreateObject("Init").AddComponent<Init>();
-        engine::RunFrames(world, *platform, cl->frames);
-        if (!Init::StartupError().empty()) {
-            std::fprintf(stderr, "vossik: %s\n", Init::StartupError().c_str());
-            code = 1;
+    // Content the game cannot use (a damaged table, say) ends the run with its reason rather
+    // than an abort; the reason names the file.
+    try {
+        if (cl->playLevel > 0) {
+            // The development entry prepares what the stage needs itself, without the start-up
+            // object's menu path.
+            code = playlevel::Run(world, *platform, media->renderer(), static_cast<int>(cl->playLevel), cl->autoplay,
+                                  cl->frames);
+        } else {
+            // The start-up object, whose sequence runs before the first frame.
+            world.CreateObject("Init").AddComponent<Init>();
+            engine::RunFrames(world, *platform, cl->frames);
+            if (!Init::StartupError().empty()) {
+                std::fprintf(stderr, "vossik: %s\n", Init::StartupError().c_str());
+                code = 1;
+            }
         }
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("stopped: ") + e.what());
+        std::fprintf(stderr, "vossik: %s\n", e.what());
+        code = 1;
     }
     media.reset();
     engine::Log::OpenFile({});

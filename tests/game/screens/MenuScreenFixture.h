@@ -5,6 +5,7 @@
 // With VOSSIK_SCREENS_DIR set, Shot() writes what the screen shows as a PNG there.
 #pragma once
 
+#include "game/screens/ModelViewsUI.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -122,6 +123,7 @@ protected:
         ASSERT_TRUE(AssetBundleManager::Instance().IsInited());
         uikit::GRoot::Instance().ApplyWindowSize(size);
         UIManager::Instance().LoadABPackage();
+        screens::InstallModelViews();
         GameBackUI_UIView::SetGameBack("DefaultBack", "MainBg");
         if (const char* shots = std::getenv("VOSSIK_SCREENS_DIR")) {
             shotDir = shots;
@@ -139,6 +141,7 @@ protected:
     void TearDown() override
     {
         engine::Log::SetListener(nullptr, nullptr);
+        ModelViews::Install(nullptr);
         renderer.reset();
         world.reset();
         store.reset();

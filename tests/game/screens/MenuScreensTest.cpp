@@ -272,8 +272,8 @@ TEST_F(MenuScreenTest, BackgroundsUnlockByAdvertAndTheListFollowsTheOneInUse)
     Press(*main->m_ThemeList->GetChildAt(2));
     auto* detail = ui().GetShowingUI<GetThemeUI_UIView>();
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->Info().index, 3);
-    EXPECT_FALSE(detail->Info().isNew);
+    EXPECT_EQ(detail->Shown().index, 3);
+    EXPECT_FALSE(detail->Shown().isNew);
     EXPECT_EQ(list->SelectedIndex(), 0);
     auto* com = dynamic_cast<Menu::GUI_GetThemeUI*>(detail->MainCom())->m_MainUI;
     EXPECT_EQ(com->m_unlock->selectedIndex(), 0);
@@ -284,7 +284,7 @@ TEST_F(MenuScreenTest, BackgroundsUnlockByAdvertAndTheListFollowsTheOneInUse)
     Press(*com->m_VideoBtn);
     WatchAdvert();
     EXPECT_TRUE(pd().backGroundInfo().IsUnlocked(3));
-    EXPECT_TRUE(detail->Info().isNew);
+    EXPECT_TRUE(detail->Shown().isNew);
     EXPECT_EQ(com->m_unlock->selectedIndex(), 1);
     EXPECT_EQ(dynamic_cast<Menu::GUI_ThemeCom*>(main->m_ThemeList->GetChildAt(2))->m_lock->selectedIndex(), 0);
     world->StepSeconds(0.5);

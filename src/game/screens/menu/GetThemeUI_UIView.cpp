@@ -9,6 +9,8 @@
 #include "game/ui/UIExtension.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(GetThemeUI_UIView, "Menu")
+
 Menu::GUI_GetThemeCom* GetThemeUI_UIView::MainUI() const
 {
     auto* ui = dynamic_cast<Menu::GUI_GetThemeUI*>(MainCom());

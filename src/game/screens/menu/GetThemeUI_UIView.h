@@ -12,6 +12,7 @@ class GUI_GetThemeCom;
 
 class GetThemeUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override {}
@@ -19,7 +20,7 @@ public:
 
     void UnlockByAdvert();
     void Use();
-    const GetThemeUIInfo& Info() const { return info; }
+    const GetThemeUIInfo& Shown() const { return info; }
 
 private:
     Menu::GUI_GetThemeCom* MainUI() const;

@@ -20,6 +20,8 @@
 #include "uikit/Transition.h"
 #include "uikit/Tween.h"
 
+VOSSIK_VIEW(LotteryUI_UIView, "Menu")
+
 namespace {
 PlayerLotteryInfo& Lottery() { return PlayerDataManager::Instance().lotteryInfo(); }
 }  // namespace

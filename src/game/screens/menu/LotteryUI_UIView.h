@@ -17,6 +17,7 @@ class GUI_DrawItemCom;
 
 class LotteryUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     // The wheel's rotation at rest on slot (1 to 8) after a spin: five turns plus 45, less the slot.
     static constexpr float SpinTurns = 1845.0f;
     static constexpr float SlotDegrees = 45.0f;

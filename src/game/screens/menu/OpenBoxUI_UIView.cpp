@@ -17,6 +17,8 @@
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/Transition.h"
 
+VOSSIK_VIEW(OpenBoxUI_UIView, "Menu")
+
 Menu::GUI_OpenBoxUI* OpenBoxUI_UIView::Main() const { return dynamic_cast<Menu::GUI_OpenBoxUI*>(MainCom()); }
 
 OpenBoxUI_UIView::Offer OpenBoxUI_UIView::ReadyOffer()

@@ -18,6 +18,7 @@ class GUI_OpenBoxUI;
 
 class OpenBoxUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     // The box shakes open for this long before the gifts show.
     static constexpr float OpenSeconds = 1.2f;
 

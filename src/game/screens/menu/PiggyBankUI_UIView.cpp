@@ -13,6 +13,8 @@
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/Transition.h"
 
+VOSSIK_VIEW(PiggyBankUI_UIView, "Menu")
+
 namespace {
 PigBankInfo& Bank() { return PlayerDataManager::Instance().pigBankData(); }
 }  // namespace

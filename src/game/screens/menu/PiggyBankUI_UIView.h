@@ -14,6 +14,7 @@ class GUI_PiggyBankMainCom;
 
 class PiggyBankUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     // The bank opens this long after the third key, and shows its open state as long again.
     static constexpr float OpenDelay = 1.5f;
 

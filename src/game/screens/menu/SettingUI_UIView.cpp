@@ -8,6 +8,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(SettingUI_UIView, "Menu")
+
 Menu::GUI_SettingCom* SettingUI_UIView::MainUI() const
 {
     auto* ui = dynamic_cast<Menu::GUI_SettingUI*>(MainCom());

@@ -11,6 +11,7 @@ class GUI_SettingCom;
 
 class SettingUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override {}

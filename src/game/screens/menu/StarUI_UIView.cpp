@@ -5,6 +5,8 @@
 #include "game/ui/UIExtension.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(StarUI_UIView, "Menu")
+
 Menu::GUI_StarMainCom* StarUI_UIView::MainUI() const
 {
     auto* ui = dynamic_cast<Menu::GUI_StarUI*>(MainCom());

@@ -10,6 +10,7 @@ class GUI_StarMainCom;
 
 class StarUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     static constexpr const char* StorePage = "market://details?id=com.brantle.vossik";
 
     void OnOpen(const std::any& data) override;

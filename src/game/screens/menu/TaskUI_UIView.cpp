@@ -11,6 +11,8 @@
 #include "game/ui/UIExtension.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(TaskUI_UIView, "Menu")
+
 namespace {
 Menu::GUI_TaskMain* TaskMain(uikit::GComponent* com)
 {

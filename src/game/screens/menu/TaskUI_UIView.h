@@ -12,6 +12,7 @@ class TaskUtil;
 
 class TaskUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override {}

@@ -13,6 +13,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(ThemeUI_UIView, "Menu")
+
 namespace {
 BackGroundInfo& Backs() { return PlayerDataManager::Instance().backGroundInfo(); }
 }  // namespace
@@ -40,21 +42,15 @@ void ThemeUI_UIView::OnOpen(const std::any&)
 void ThemeUI_UIView::OnShown()
 {
     Rebuild();
-    if (!listening) {
-        Messenger::AddListener(MsgDefine::OnThemeChange, engine::Delegate::Keyed(this, [this] { Rebuild(); }));
-        listening = true;
-    }
+    if (!themeListener)
+        themeListener = Messenger::AddListener(MsgDefine::OnThemeChange, engine::Delegate::Keyed(this, [this] { Rebuild(); }));
 }
 
 void ThemeUI_UIView::OnHidden() { StopListening(); }
 
 void ThemeUI_UIView::StopListening()
 {
-    if (!listening)
-        return;
-    listening = false;
-    if (Messenger::HasListeners(MsgDefine::OnThemeChange))
-        Messenger::RemoveListener(MsgDefine::OnThemeChange, engine::Delegate::Keyed(this, [] {}));
+    themeListener.Reset();
 }
 
 void ThemeUI_UIView::Rebuild()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Subscription.h"
 #include "game/ui/BaseUIView.h"
 
 namespace Menu {
@@ -15,6 +16,7 @@ class GUI_ThemeMain;
 
 class ThemeUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     static constexpr int32_t BackgroundCount = 20;
 
     ~ThemeUI_UIView() override;
@@ -34,5 +36,5 @@ private:
     void StopListening();
 
     std::vector<int32_t> unlocked;
-    bool listening = false;
+    engine::Subscription themeListener;
 };
