@@ -22,18 +22,22 @@ struct Aspect {
     float w, h;
 };
 
-class MenuScreenShots : public MenuScreenTest,
-                        public ::testing::WithParamInterface<std::tuple<const char*, Aspect>> {};
-
 }  // namespace
 
-TEST_P(MenuScreenShots, EveryScreenWhileItOpensAndAtRest)
+TEST_F(MenuScreenTest, PicturesOfEveryScreenWhileItOpensAndAtRest)
 {
     if (!std::getenv("VOSSIK_SCREENS_DIR"))
         GTEST_SKIP() << "set VOSSIK_SCREENS_DIR to write the pictures";
-    const auto [lang, aspect] = GetParam();
-    Start(lang, {aspect.w, aspect.h});
-    const std::string at = std::string(lang) + "/" + aspect.name + "/";
+    for (const char* lang : {"en_US", "in_ID", "ja_JP", "ko_KR", "ru_RU"})
+        for (const Aspect& aspect : {Aspect{"9x16", 1080, 1920}, Aspect{"9x21", 1080, 2520}, Aspect{"3x4", 1440, 1920}}) {
+            Start(lang, {aspect.w, aspect.h});
+            ShootEveryScreen(std::string(lang) + "/" + aspect.name + "/");
+            Stop();
+        }
+}
+
+void MenuScreenTest::ShootEveryScreen(const std::string& at)
+{
     PlayerSettingComponent::SaveSetting(PlayerSettingEnum::PigBankCoinNum, 1200);
     PlayerSettingComponent::SaveSetting(PlayerSettingEnum::PigBankKeyNum, 1);
     PlayerSettingComponent::SaveSetting(PlayerSettingEnum::Stars, 20);
@@ -74,11 +78,3 @@ TEST_P(MenuScreenShots, EveryScreenWhileItOpensAndAtRest)
     both([&] { ui().OpenUI<GetThemeUI_UIView>(GetThemeUIInfo{7, false}); }, "GetTheme");
     both([&] { ui().OpenUI<GetThemeUI_UIView>(GetThemeUIInfo{7, true}); }, "GetThemeNew");
 }
-
-INSTANTIATE_TEST_SUITE_P(Languages, MenuScreenShots,
-                         ::testing::Combine(::testing::Values("en_US", "in_ID", "ja_JP", "ko_KR", "ru_RU"),
-                                            ::testing::Values(Aspect{"9x16", 1080, 1920}, Aspect{"9x21", 1080, 2520},
-                                                              Aspect{"3x4", 1440, 1920})),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param)).substr(0, 2) + "_" + std::get<1>(info.param).name;
-                         });
