@@ -1,6 +1,6 @@
 // The main menu on a fresh headless world with the real Menu package: what its play button and
-// dots show for the account, and what its buttons do when there is nothing to spend or no
-// screen to open. Taps go through the UI root as a finger's would.
+// dots show for the account, and what its buttons do when there is nothing to spend, when their
+// screen opens and when it is not in the game. Taps go through the UI root as a finger's would.
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/MenuScreens.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/localisation/LanguageData.h"
@@ -26,11 +27,13 @@ class MainMenu : public boardtest::GameTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
+        // The store first: the base set-up already writes prop counts, which need it once the
+        // settings are registered (by an earlier test of the same run).
         const auto storePath = std::filesystem::temp_directory_path() / ("vossik-menu-" + std::to_string(::getpid()) + ".sqlite");
         std::filesystem::remove(storePath);
         store = std::make_unique<engine::KeyValueStore>(storePath.string());
         world.SetStore(store.get());
+        GameTest::SetUp();
         PlayerSettingComponent::InitData();
         Load(json::array({boardtest::LevelJson(1, 4, 4, {2, 2, 2, 2}), boardtest::LevelJson(2, 4, 4, {2, 2, 2, 2}),
                           boardtest::LevelJson(3, 4, 4, {2, 2, 2, 2})}));
@@ -120,27 +123,28 @@ TEST_F(MainMenu, OnTheLastLevelPlaySaysMoreAreComingAndWithoutEnergyItAsksForThe
     EXPECT_FALSE(UIManager::Instance().GetShowingUI<GameStage_UIView>());
 }
 
-TEST_F(MainMenu, AButtonWhoseScreenIsNotInTheGameSaysSoInsteadOfDoingNothing)
+TEST_F(MainMenu, TheMenuButtonsOpenTheirScreensAndOneWhoseScreenIsNotInTheGameSaysSo)
 {
+    menuscreens::RegisterViews();  // as the game does at start-up
     struct Case {
         uikit::GObject* button;
         const MainMenu_UIView::MenuTarget& target;
     };
-    const Case cases[] = {{Com().m_ShopBtn, MainMenu_UIView::Shop},
-                          {Com().m_SettingBtn, MainMenu_UIView::Setting},
+    const Case cases[] = {{Com().m_SettingBtn, MainMenu_UIView::Setting},
                           {Com().m_TaskBtn, MainMenu_UIView::Task},
                           {Com().m_GiftBtn, MainMenu_UIView::Gift},
                           {Com().m_LotteryBtn, MainMenu_UIView::Lottery}};
-    std::vector<std::string> expected;
     for (const Case& c : cases) {
-        const int before = UIManager::Instance().OpenCount(c.target.view);
         Press(*c.button);
-        EXPECT_EQ(UIManager::Instance().OpenCount(c.target.view), before + 1) << c.target.view;
-        expected.push_back(std::string("soon: ") + c.target.view);
+        ASSERT_NE(UIManager::Instance().GetShowingUI(c.target.view), nullptr) << c.target.view;
+        UIManager::Instance().CloseUI(c.target.view);
     }
-    std::vector<std::string> tips = Tips();
-    for (const auto& e : expected)
-        EXPECT_NE(std::find(tips.begin(), tips.end(), e), tips.end()) << e;
+    // The shop is not in the game yet (its screen comes with the currency screens).
+    if (!UIManager::RegisteredView(MainMenu_UIView::Shop.view)) {
+        Press(*Com().m_ShopBtn);
+        const std::vector<std::string> tips = Tips();
+        EXPECT_NE(std::find(tips.begin(), tips.end(), std::string("soon: ") + MainMenu_UIView::Shop.view), tips.end());
+    }
 }
 
 }  // namespace
