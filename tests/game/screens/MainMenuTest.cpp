@@ -1,6 +1,6 @@
 // The main menu on a fresh headless world with the real Menu package: what its play button and
-// dots show for the account, and what its buttons do when there is nothing to spend or no
-// screen to open. Taps go through the UI root as a finger's would.
+// dots show for the account, and what its buttons do when there is nothing to spend, when their
+// screen opens and when it is not in the game. Taps go through the UI root as a finger's would.
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -28,11 +28,13 @@ class MainMenu : public boardtest::GameTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
+        // The store first: the base set-up already writes prop counts, which need it once the
+        // settings are registered (by an earlier test of the same run).
         const auto storePath = std::filesystem::temp_directory_path() / ("vossik-menu-" + std::to_string(::getpid()) + ".sqlite");
         std::filesystem::remove(storePath);
         store = std::make_unique<engine::KeyValueStore>(storePath.string());
         world.SetStore(store.get());
+        GameTest::SetUp();
         PlayerSettingComponent::InitData();
         Load(json::array({boardtest::LevelJson(1, 4, 4, {2, 2, 2, 2}), boardtest::LevelJson(2, 4, 4, {2, 2, 2, 2}),
                           boardtest::LevelJson(3, 4, 4, {2, 2, 2, 2})}));
