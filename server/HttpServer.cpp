@@ -1,6 +1,13 @@
 #include "HttpServer.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
+#include <list>
+#include <map>
+#include <stdexcept>
+
+#include <openssl/ssl.h>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -17,8 +24,9 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-void RequestLog::Line(const std::string& remote, const std::string& method, const std::string& path, int status,
-                      int64_t micros, int64_t accountId, const std::string& reason)
+namespace {
+
+std::string Stamp()
 {
     using namespace std::chrono;
     const auto now = system_clock::now();
@@ -26,11 +34,33 @@ void RequestLog::Line(const std::string& remote, const std::string& method, cons
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm tm{};
     gmtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
+    char stamp[40];
+    const size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::snprintf(stamp + n, sizeof stamp - n, ".%03dZ", static_cast<int>(ms));
+    return stamp;
+}
+
+}  // namespace
+
+RequestLog::RequestLog(const std::string& p) : out(std::fopen(p.c_str(), "a")), path(p)
+{
+    if (!out)
+        throw std::runtime_error("cannot open the log " + p);
+}
+
+RequestLog::~RequestLog()
+{
+    if (!path.empty() && out)
+        std::fclose(out);
+}
+
+void RequestLog::Line(const std::string& remote, const std::string& method, const std::string& p, int status,
+                      int64_t micros, int64_t accountId, const std::string& reason)
+{
+    const std::string stamp = Stamp();
     std::lock_guard<std::mutex> lock(mutex);
-    std::fprintf(out, "%s.%03dZ %s %s %s %d %lldus", stamp, static_cast<int>(ms), remote.c_str(), method.c_str(),
-                 path.c_str(), status, static_cast<long long>(micros));
+    std::fprintf(out, "%s %s %s %s %d %lldus", stamp.c_str(), remote.c_str(), method.c_str(), p.c_str(), status,
+                 static_cast<long long>(micros));
     if (accountId)
         std::fprintf(out, " account=%lld", static_cast<long long>(accountId));
     if (!reason.empty())
@@ -46,6 +76,68 @@ void RequestLog::Note(const std::string& text)
     std::fflush(out);
 }
 
+void RequestLog::Handshake(const std::string& remote, const std::string& reason)
+{
+    constexpr int kPerSecond = 5;
+    const int64_t second = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+    const std::string stamp = Stamp();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (second != handshakeSecond) {
+        handshakeSecond = second;
+        handshakeLines = 0;
+    }
+    if (handshakeLines >= kPerSecond) {
+        ++handshakesSuppressed;
+        return;
+    }
+    ++handshakeLines;
+    std::fprintf(out, "%s %s handshake refused (%s)", stamp.c_str(), remote.c_str(), reason.c_str());
+    if (handshakesSuppressed)
+        std::fprintf(out, "; %lld more not logged", static_cast<long long>(handshakesSuppressed));
+    handshakesSuppressed = 0;
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+
+bool RequestLog::Reopen()
+{
+    if (path.empty())
+        return true;
+    std::FILE* fresh = std::fopen(path.c_str(), "a");
+    if (!fresh)
+        return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::fclose(out);
+    out = fresh;
+    return true;
+}
+
+void ConfigureTls(asio::ssl::context& tls, const std::string& certFile, const std::string& keyFile)
+{
+    struct stat st {};
+    if (::stat(keyFile.c_str(), &st) != 0)
+        throw std::runtime_error("cannot read the key " + keyFile);
+    if (st.st_mode & (S_IRWXG | S_IRWXO))
+        throw std::runtime_error(keyFile + " may be read by others; it is the server's private key (chmod 600 it)");
+    tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                    asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
+                    asio::ssl::context::single_dh_use | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+    SSL_CTX* ctx = tls.native_handle();
+    // TLS 1.2: ephemeral key exchange and AEAD only (TLS 1.3 suites are all of that kind).
+    if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_set_cipher_list(ctx,
+                                "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305") != 1)
+        throw std::runtime_error("cannot restrict the TLS suites");
+    tls.use_certificate_chain_file(certFile);
+    tls.use_private_key_file(keyFile, asio::ssl::context::pem);
+}
+
+class Session;
+
 struct HttpServer::Shared {
     asio::io_context& io;
     asio::ssl::context& tls;
@@ -55,6 +147,12 @@ struct HttpServer::Shared {
     Limits limits;
     RequestLog& log;
     std::atomic<size_t> open{0};
+    std::atomic<bool> stopping{false};
+
+    // Every open session (for eviction and stopping) and how many come from each address.
+    std::mutex mutex;
+    std::list<Session*> sessions;
+    std::map<std::string, size_t> perAddress;
 
     Shared(asio::io_context& io, asio::ssl::context& tls, Service& s, StoreWorker& w, Limits l, RequestLog& log)
         : io(io), tls(tls), acceptor(asio::make_strand(io)), service(s), worker(w), limits(l), log(log)
@@ -77,41 +175,102 @@ std::string PathOf(beast::string_view target)
     return p;
 }
 
+}  // namespace
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, std::shared_ptr<HttpServer::Shared> shared)
-        : shared(std::move(shared)), stream(std::move(socket), this->shared->tls)
+    Session(tcp::socket socket, std::shared_ptr<HttpServer::Shared> s, std::string address)
+        : shared(std::move(s)), stream(std::move(socket), shared->tls), remote(std::move(address))
     {
-        beast::error_code ec;
-        auto ep = beast::get_lowest_layer(stream).socket().remote_endpoint(ec);
-        remote = ec ? "?" : ep.address().to_string();
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        self = shared->sessions.insert(shared->sessions.end(), this);
     }
-    ~Session() { --shared->open; }
+    ~Session()
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->sessions.erase(self);
+        if (--shared->perAddress[remote] == 0)
+            shared->perAddress.erase(remote);
+        --shared->open;
+    }
 
     void Run()
     {
-        asio::dispatch(stream.get_executor(), [self = shared_from_this()] { self->Handshake(); });
+        asio::dispatch(stream.get_executor(), [me = shared_from_this()] { me->Handshake(); });
+    }
+
+    // Whether the session only waits (for its handshake or its next request), and since when.
+    bool Waiting(std::chrono::steady_clock::time_point& since) const
+    {
+        since = waitingSince.load();
+        return waiting.load();
+    }
+
+    // Closes the session if it is still only waiting (on its strand).
+    void CloseIfWaiting()
+    {
+        asio::post(stream.get_executor(), [me = shared_from_this()] {
+            if (me->waiting)
+                me->Close();
+        });
     }
 
 private:
+    void SetWaiting(bool w)
+    {
+        if (w)
+            waitingSince = std::chrono::steady_clock::now();
+        waiting = w;
+    }
+
     void Handshake()
     {
+        SetWaiting(true);
         beast::get_lowest_layer(stream).expires_after(shared->limits.handshakeTimeout);
-        stream.async_handshake(asio::ssl::stream_base::server,
-                               [self = shared_from_this()](beast::error_code ec) {
-                                   if (!ec)
-                                       self->Read();
-                               });
+        stream.async_handshake(asio::ssl::stream_base::server, [me = shared_from_this()](beast::error_code ec) {
+            if (ec) {
+                if (ec != asio::error::operation_aborted)
+                    me->shared->log.Handshake(me->remote, ec == beast::error::timeout ? "timed out" : ec.message());
+                me->Close();
+                return;
+            }
+            me->Read();
+        });
     }
 
     void Read()
     {
+        if (shared->stopping) {
+            Shutdown();
+            return;
+        }
+        SetWaiting(true);
+        // Idle until the first byte of the next request; from then on the whole request must
+        // arrive within the request time.
+        beast::get_lowest_layer(stream).expires_after(shared->limits.idleTimeout);
+        if (buffer.size() > 0) {
+            ReadRequest();
+            return;
+        }
+        stream.async_read_some(buffer.prepare(4096), [me = shared_from_this()](beast::error_code ec, size_t n) {
+            if (ec) {
+                me->Close();
+                return;
+            }
+            me->buffer.commit(n);
+            me->ReadRequest();
+        });
+    }
+
+    void ReadRequest()
+    {
+        SetWaiting(false);
         parser.emplace();
         parser->header_limit(static_cast<std::uint32_t>(shared->limits.maxHeaderBytes));
         parser->body_limit(shared->limits.maxBodyBytes);
-        beast::get_lowest_layer(stream).expires_after(shared->limits.idleTimeout);
+        beast::get_lowest_layer(stream).expires_after(shared->limits.requestTimeout);
         http::async_read(stream, buffer, *parser,
-                         [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+                         [me = shared_from_this()](beast::error_code ec, size_t) { me->OnRead(ec); });
     }
 
     void OnRead(beast::error_code ec)
@@ -154,13 +313,17 @@ private:
             Write(std::move(*r));
             return;
         }
-        shared->worker.Submit(std::move(std::get<Request>(prepared)), [self = shared_from_this()](Reply r) {
-            asio::post(self->stream.get_executor(), [self, r = std::move(r)]() mutable { self->Write(std::move(r)); });
+        // No timer runs while the store has the request: its answer is always written.
+        beast::get_lowest_layer(stream).expires_never();
+        shared->worker.Submit(std::move(std::get<Request>(prepared)), [me = shared_from_this()](Reply r) {
+            asio::post(me->stream.get_executor(), [me, r = std::move(r)]() mutable { me->Write(std::move(r)); });
         });
     }
 
     void Write(Reply r)
     {
+        if (shared->stopping)
+            keepAlive = false;
         auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), version);
         res->set(http::field::server, "vossik-server");
         res->set(http::field::content_type, r.contentType);
@@ -171,28 +334,30 @@ private:
         const int64_t micros =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
         shared->log.Line(remote, method, path, r.status, micros, r.accountId, r.reason);
-        beast::get_lowest_layer(stream).expires_after(shared->limits.idleTimeout);
-        http::async_write(stream, *res, [self = shared_from_this(), res](beast::error_code ec, size_t) {
+        beast::get_lowest_layer(stream).expires_after(shared->limits.requestTimeout);
+        http::async_write(stream, *res, [me = shared_from_this(), res](beast::error_code ec, size_t) {
             if (ec) {
-                self->Close();
+                me->Close();
                 return;
             }
             if (!res->keep_alive()) {
-                self->Shutdown();
+                me->Shutdown();
                 return;
             }
-            self->Read();
+            me->Read();
         });
     }
 
     void Shutdown()
     {
+        SetWaiting(false);
         beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(2));
-        stream.async_shutdown([self = shared_from_this()](beast::error_code) { self->Close(); });
+        stream.async_shutdown([me = shared_from_this()](beast::error_code) { me->Close(); });
     }
 
     void Close()
     {
+        SetWaiting(false);
         beast::error_code ignored;
         beast::get_lowest_layer(stream).socket().shutdown(tcp::socket::shutdown_both, ignored);
         beast::get_lowest_layer(stream).close();
@@ -200,13 +365,42 @@ private:
 
     std::shared_ptr<HttpServer::Shared> shared;
     beast::ssl_stream<beast::tcp_stream> stream;
+    std::string remote;
+    std::list<Session*>::iterator self;
+    std::atomic<bool> waiting{false};
+    std::atomic<std::chrono::steady_clock::time_point> waitingSince{std::chrono::steady_clock::time_point{}};
     beast::flat_buffer buffer{8192};
     std::optional<http::request_parser<http::string_body>> parser;
-    std::string remote, method, path;
+    std::string method, path;
     unsigned version = 11;
     bool keepAlive = true;
     std::chrono::steady_clock::time_point started;
 };
+
+namespace {
+
+// At the connection limit: the session waiting longest (for its handshake or its next request)
+// makes room. False when every open session has a request going.
+bool MakeRoom(HttpServer::Shared& s)
+{
+    std::shared_ptr<Session> oldest;
+    auto oldestSince = std::chrono::steady_clock::time_point::max();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (Session* p : s.sessions) {
+        std::chrono::steady_clock::time_point since;
+        if (!p->Waiting(since) || since >= oldestSince)
+            continue;
+        // A session being destroyed waits for this lock and yields no owner here.
+        if (auto owner = p->weak_from_this().lock()) {
+            oldest = std::move(owner);
+            oldestSince = since;
+        }
+    }
+    if (!oldest)
+        return false;
+    oldest->CloseIfWaiting();
+    return true;
+}
 
 void Accept(std::shared_ptr<HttpServer::Shared> s)
 {
@@ -214,12 +408,29 @@ void Accept(std::shared_ptr<HttpServer::Shared> s)
         if (ec == asio::error::operation_aborted || !s->acceptor.is_open())
             return;
         if (!ec) {
-            if (s->open.load() >= s->limits.maxConnections) {
-                beast::error_code ignored;
-                socket.close(ignored);  // full: the client sees the connection refused and retries later
+            beast::error_code ignored;
+            // Answers go out at once, not behind the session tickets sent after the handshake.
+            socket.set_option(tcp::no_delay(true), ignored);
+            auto ep = socket.remote_endpoint(ignored);
+            std::string address = ignored ? "?" : ep.address().to_string();
+            bool admit = true;
+            {
+                std::lock_guard<std::mutex> lock(s->mutex);
+                if (s->perAddress[address] >= s->limits.maxConnectionsPerAddress)
+                    admit = false;
+            }
+            if (admit && s->open.load() >= s->limits.maxConnections)
+                admit = MakeRoom(*s);
+            if (!admit) {
+                s->log.Handshake(address, "too many connections");
+                socket.close(ignored);  // the client sees the connection closed and retries later
             } else {
+                {
+                    std::lock_guard<std::mutex> lock(s->mutex);
+                    ++s->perAddress[address];
+                }
                 ++s->open;
-                std::make_shared<Session>(std::move(socket), s)->Run();
+                std::make_shared<Session>(std::move(socket), s, std::move(address))->Run();
             }
         }
         Accept(s);
@@ -248,12 +459,24 @@ unsigned short HttpServer::Port() const
     return shared->acceptor.local_endpoint(ec).port();
 }
 
+size_t HttpServer::Open() const { return shared->open.load(); }
+
 void HttpServer::Stop()
 {
+    shared->stopping = true;
     asio::post(shared->acceptor.get_executor(), [s = shared] {
         beast::error_code ignored;
         s->acceptor.close(ignored);
     });
+    std::vector<std::shared_ptr<Session>> all;
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        for (Session* p : shared->sessions)
+            if (auto owner = p->weak_from_this().lock())
+                all.push_back(std::move(owner));
+    }
+    for (auto& session : all)
+        session->CloseIfWaiting();
 }
 
 }  // namespace server

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "Store.h"
 #include "game/net/Wire.h"
 
 namespace server {
@@ -47,7 +48,11 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, c
             return false;
         c.port = static_cast<unsigned short>(n);
     } else if (name == "db") {
-        c.db = Resolve(base, value);
+        c.db = IsPostgresUri(value) ? value : Resolve(base, value);
+    } else if (name == "db_connections") {
+        if (!number(1, 256))
+            return false;
+        c.dbConnections = static_cast<size_t>(n);
     } else if (name == "cert") {
         c.cert = Resolve(base, value);
     } else if (name == "key") {
@@ -80,10 +85,26 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, c
         if (!number(1, 100000))
             return false;
         c.limits.maxConnections = static_cast<size_t>(n);
+    } else if (name == "max_connections_per_address") {
+        if (!number(1, 100000))
+            return false;
+        c.limits.maxConnectionsPerAddress = static_cast<size_t>(n);
     } else if (name == "idle_timeout_s") {
         if (!number(1, 3600))
             return false;
         c.limits.idleTimeout = std::chrono::seconds(n);
+    } else if (name == "request_timeout_s") {
+        if (!number(1, 600))
+            return false;
+        c.limits.requestTimeout = std::chrono::seconds(n);
+    } else if (name == "handshake_timeout_s") {
+        if (!number(1, 600))
+            return false;
+        c.limits.handshakeTimeout = std::chrono::seconds(n);
+    } else if (name == "stop_timeout_s") {
+        if (!number(1, 3600))
+            return false;
+        c.stopTimeout = std::chrono::seconds(n);
     } else if (name == "new_account_usd") {
         if (!number(0, 1000000))
             return false;
@@ -107,11 +128,13 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, c
 
 std::string ServerUsage()
 {
-    return "usage: vossik-server --config FILE [--listen ADDR] [--port N] [--db PATH] [--cert PEM] [--key PEM]\n"
-           "                     [--pid-file PATH] [--log-file PATH] [--threads N] [--group-commit-max N]\n"
-           "The file holds request_key (64 hex digits) and any of: listen, port, db, cert, key, pid_file,\n"
-           "log_file, threads, group_commit_max, ts_window_s, max_body_bytes, max_header_bytes,\n"
-           "max_connections, idle_timeout_s, new_account_usd, max_strength, recover_ms. Paths are relative to the file.\n"
+    return "usage: vossik-server --config FILE [--listen ADDR] [--port N] [--db PATH|postgresql://…] [--cert PEM]\n"
+           "                     [--key PEM] [--pid-file PATH] [--log-file PATH] [--threads N] [--group-commit-max N]\n"
+           "The file holds request_key (64 hex digits) and any of: listen, port, db, db_connections, cert, key,\n"
+           "pid_file, log_file, threads, group_commit_max, ts_window_s, max_body_bytes, max_header_bytes,\n"
+           "max_connections, max_connections_per_address, idle_timeout_s, request_timeout_s,\n"
+           "handshake_timeout_s, stop_timeout_s, new_account_usd, max_strength, recover_ms.\n"
+           "Paths are relative to the file. SIGHUP reopens the log; SIGTERM stops after the requests in flight.\n"
            "--port 0 takes any free port; the first line on stdout is \"listening on ADDR:PORT\".\n";
 }
 

@@ -2,6 +2,7 @@
 // command-line overrides for everything but the key.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,12 +16,14 @@ namespace server {
 struct ServerConfig {
     std::string listen = "127.0.0.1";
     unsigned short port = 8443;  // 0: any free port (printed on the first line of stdout)
-    std::string db = "server.sqlite";
+    std::string db = "server.sqlite";  // an SQLite path, or a postgresql:// URI
+    size_t dbConnections = 8;           // PostgreSQL: connections (and store threads) per process
     std::string cert, key;  // PEM certificate chain and private key
     std::string pidFile;
     std::string logFile;  // empty: stderr
     int threads = 2;
     size_t groupCommitMax = 64;
+    std::chrono::milliseconds stopTimeout{10000};  // SIGTERM: how long requests in flight may take
     ServiceOptions service;
     Limits limits;
 };

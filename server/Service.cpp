@@ -67,6 +67,30 @@ std::string TextField(const json& j, const char* name, size_t maxLen, bool nulla
     return s;
 }
 
+// The paths whose success changes a value; their answers are kept under a request id.
+bool ChangesValue(const std::string& path)
+{
+    return path != "/connect/login" && path != "/connect/strength" && path != "/connect/register";
+}
+
+// "ReqId": the client's name for one operation across its retries. Optional; letters, digits,
+// '-' and '_', 8 to 64 of them.
+std::string RequestIdField(const json& j)
+{
+    auto it = j.find("ReqId");
+    if (it == j.end() || it->is_null())
+        return {};
+    if (!it->is_string())
+        throw Refusal{400, "wrong field type"};
+    const std::string id = it->get<std::string>();
+    if (id.size() < 8 || id.size() > 64)
+        throw Refusal{400, "bad request id"};
+    for (char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'))
+            throw Refusal{400, "bad request id"};
+    return id;
+}
+
 bool IsTokenText(const std::string& t)
 {
     if (t.size() != 64)
@@ -187,6 +211,7 @@ std::variant<Reply, Request> Service::Prepare(std::string_view method, std::stri
         if (ts < now - options.tsWindowMs || ts > now + options.tsWindowMs)
             throw Refusal{400, "clock"};
         r.ts = ts;
+        r.requestId = RequestIdField(r.fields);
         if (path != "/connect/register") {
             const json& token = Field(r.fields, "Token");
             if (!token.is_string())
@@ -233,20 +258,6 @@ Reply Service::Execute(StoreTx& tx, const Request& r)
     } catch (const Refusal& f) {
         return Refused(f);
     }
-}
-
-bool Service::ClaimVolatileNonce(const std::string& nonce, int64_t ts, int64_t now)
-{
-    // A body whose "Ts" is older than the window cannot pass the clock check again.
-    while (!recentOrder.empty() && recentOrder.front().first < now - options.tsWindowMs) {
-        recentNonces.erase(recentOrder.front().second);
-        recentOrder.pop_front();
-    }
-    const std::string key = std::to_string(ts) + ":" + nonce;
-    if (!recentNonces.insert(key).second)
-        return false;
-    recentOrder.emplace_back(ts, key);
-    return true;
 }
 
 void Service::SetStrength(Account& a, int64_t strength, int64_t now) const
@@ -298,7 +309,11 @@ void Service::NewWheelRecord(Account& a)
         a.spinId = a.spinIndex = a.spinAmount = 0;
         return;
     }
-    int pick = static_cast<int>(random() % 100), slot = 0;
+    int pick = 0, slot = 0;
+    {
+        std::lock_guard<std::mutex> lock(randomMutex);
+        pick = static_cast<int>(random() % 100);
+    }
     while (pick >= kWeights[static_cast<size_t>(slot)]) {
         pick -= kWeights[static_cast<size_t>(slot)];
         ++slot;
@@ -374,12 +389,27 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
     const Account before = *found;
     const int64_t id = before.id;
     try {
-        const bool readOnly = r.path == "/connect/login" || r.path == "/connect/strength";
-        if (readOnly && recentNonces.size() < MaxRecentNonces) {
-            if (!ClaimVolatileNonce(r.nonce, r.ts, now))
-                throw Refusal{409, "replay"};
-        } else if (!tx.ClaimNonce(r.nonce, r.ts)) {
+        // One replay guard for every path, kept in the store: a body is taken once, whatever path
+        // it is sent to, and still after a restart.
+        const bool fresh = tx.ClaimNonce(r.nonce, r.ts);
+        const bool keepsAnswer = !r.requestId.empty() && ChangesValue(r.path);
+        if (!fresh && !keepsAnswer)
             throw Refusal{409, "replay"};
+        if (keepsAnswer) {
+            // A body sent twice (an HTTP client may resend it on a new connection) or a retry of
+            // a request already applied: its answer again, nothing changes.
+            auto prev = tx.FindAnswer(id, r.requestId);
+            if (!fresh && !prev)
+                throw Refusal{409, "replay"};
+            if (prev) {
+                if (prev->path != r.path)
+                    throw Refusal{409, "request id used for another path"};
+                Reply again;
+                again.body = prev->body;
+                again.accountId = id;
+                again.reason = "repeated request";
+                return again;
+            }
         }
         Account a = before;
         a.version = version;
@@ -443,11 +473,17 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
             w.email = TextField(r.fields, "Email", 128, false);
             if (r.fields.contains("AccountCom"))
                 w.accountCompany = TextField(r.fields, "AccountCom", 128, true);
-            if (w.gcount == before.gcount - 1 && tx.FindWithdrawal(id, w.gcount)) {
-                // The same withdrawal asked for again: answer as before, change nothing.
-                Reply again = Ok(ojson{{"Usd", before.usd}, {"GCount", before.gcount}}, id);
-                again.reason = "repeated withdrawal";
-                return again;
+            if (w.gcount == before.gcount - 1) {
+                // The same withdrawal asked for again: answer as before, change nothing. Only the
+                // very same one: another payout account is not a repeat of this cash-out.
+                auto stored = tx.FindWithdrawal(id, w.gcount);
+                if (stored && stored->account == w.account && stored->accountName == w.accountName &&
+                    stored->email == w.email && stored->accountCompany == w.accountCompany) {
+                    Reply again = Ok(ojson{{"Usd", before.usd}, {"GCount", before.gcount}}, id);
+                    again.reason = "repeated withdrawal";
+                    return again;
+                }
+                throw Refusal{409, "not the stored withdrawal"};
             }
             if (w.gcount != before.gcount)
                 throw Refusal{409, "stale withdrawal count"};
@@ -469,7 +505,10 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
         }
         if (a != before && !tx.Update(before, a))
             throw Refusal{409, "changed meanwhile"};
-        return Ok(answer, id);
+        Reply done = Ok(answer, id);
+        if (keepsAnswer)
+            tx.InsertAnswer(id, r.requestId, StoredAnswer{r.path, done.body}, now);
+        return done;
     } catch (const Refusal& f) {
         return Refused(f, id);
     }

@@ -1,6 +1,7 @@
 // The game server's rules: checking a request (route, cipher, fields, clock) and applying it to
 // an account. Prepare needs no storage and may run on any thread; Execute runs inside a unit of
-// work on the store's thread and touches the store only through the transaction it is given.
+// work on a store thread (several when the store has a pool) and touches the store only through
+// the transaction it is given.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <unordered_set>
-#include <deque>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +35,7 @@ struct Economy {
 struct ServiceOptions {
     ciphers::Bytes requestKey;      // 32 bytes
     int64_t tsWindowMs = 5 * 60000;  // how far a request's "Ts" may be from the server clock
+    int64_t answerKeepMs = 86400000; // how long the answer of a request with a "ReqId" is kept
     std::optional<uint64_t> seed;   // wheel prizes; random when absent
     Economy economy;
 };
@@ -55,6 +55,7 @@ struct Request {
     std::string nonce;      // hex of the body's nonce: with ts, the replay key
     int64_t ts = 0;         // the body's "Ts"
     std::string tokenHash;  // SHA-256 of "Token" (empty for register)
+    std::string requestId;  // the optional "ReqId" (empty when absent)
 };
 
 struct LevelReward {
@@ -79,7 +80,7 @@ public:
     // Thread-safe. A Reply when the request is answered without storage (or refused).
     std::variant<Reply, Request> Prepare(std::string_view method, std::string_view path,
                                          std::string_view body) const;
-    // Store thread only. Status 200 means the unit's changes are to be kept.
+    // On a store thread (thread-safe). Status 200 means the unit's changes are to be kept.
     Reply Execute(StoreTx& tx, const Request& r);
     // Prepare, then Execute as one unit of work (tests and tools).
     Reply Handle(Store& store, std::string_view method, std::string_view path, std::string_view body);
@@ -99,16 +100,10 @@ private:
     Reply Register(StoreTx& tx, const Request& r, int64_t now);
     Reply WithAccount(StoreTx& tx, const Request& r, int64_t now);
 
-    // Replay guard of the requests that change nothing (login, energy query): kept in memory, so
-    // answering them needs no disk write. Value-changing requests record their nonce in the store.
-    bool ClaimVolatileNonce(const std::string& nonce, int64_t ts, int64_t now);
-
     ServiceOptions options;
     std::function<int64_t()> nowMs;
+    std::mutex randomMutex;
     std::mt19937_64 random;
-    std::unordered_set<std::string> recentNonces;
-    std::deque<std::pair<int64_t, std::string>> recentOrder;  // (Ts, nonce) in arrival order
-    static constexpr size_t MaxRecentNonces = 1 << 20;
 };
 
 nlohmann::ordered_json RewardJson(const LevelReward& r);

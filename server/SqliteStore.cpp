@@ -114,6 +114,16 @@ CREATE TABLE IF NOT EXISTS withdrawals(
   status TEXT NOT NULL,
   PRIMARY KEY(account_id, gcount)
 );
+-- The answers of value-changing requests that carried a request id, for their retries.
+CREATE TABLE IF NOT EXISTS answers(
+  account_id INTEGER NOT NULL,
+  request_id TEXT NOT NULL,
+  path TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created_ms INTEGER NOT NULL,
+  PRIMARY KEY(account_id, request_id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS answers_by_age ON answers(created_ms);
 )SQL";
 
 #define ACCOUNT_COLUMNS                                                                                      \
@@ -351,6 +361,24 @@ private:
 
     void PruneNonces(int64_t beforeMs) override { pruneNonces->Reset().Bind(beforeMs).Step(); }
 
+    std::optional<StoredAnswer> FindAnswer(int64_t accountId, const std::string& requestId) override
+    {
+        Stmt& s = findAnswer->Reset().Bind(accountId).Bind(requestId);
+        if (!s.Step())
+            return std::nullopt;
+        StoredAnswer a{s.Text(0), s.Text(1)};
+        s.Reset();
+        return a;
+    }
+
+    void InsertAnswer(int64_t accountId, const std::string& requestId, const StoredAnswer& a,
+                      int64_t createdMs) override
+    {
+        insertAnswer->Reset().Bind(accountId).Bind(requestId).Bind(a.path).Bind(a.body).Bind(createdMs).Step();
+    }
+
+    void PruneAnswers(int64_t beforeMs) override { pruneAnswers->Reset().Bind(beforeMs).Step(); }
+
     void Prepare()
     {
         insertNonce = std::make_unique<Stmt>(db, "INSERT OR IGNORE INTO nonces(ts, nonce) VALUES(?, ?)");
@@ -384,6 +412,10 @@ private:
             "SELECT account_id, gcount, amount, account, account_name, email, account_company, created_ms, status "
             "FROM withdrawals WHERE account_id = ? ORDER BY gcount");
         pruneNonces = std::make_unique<Stmt>(db, "DELETE FROM nonces WHERE ts < ?");
+        findAnswer = std::make_unique<Stmt>(db, "SELECT path, body FROM answers WHERE account_id = ? AND request_id = ?");
+        insertAnswer = std::make_unique<Stmt>(
+            db, "INSERT INTO answers(account_id, request_id, path, body, created_ms) VALUES(?,?,?,?,?)");
+        pruneAnswers = std::make_unique<Stmt>(db, "DELETE FROM answers WHERE created_ms < ?");
     }
 
     // Copies committed pages from the log into the database a few times a second, without
@@ -417,6 +449,9 @@ private:
         findWithdrawal.reset();
         listWithdrawals.reset();
         pruneNonces.reset();
+        findAnswer.reset();
+        insertAnswer.reset();
+        pruneAnswers.reset();
         if (db)
             sqlite3_close(db);
         db = nullptr;
@@ -439,7 +474,7 @@ private:
     std::condition_variable checkpointWake;
     bool stopping = false;
     std::unique_ptr<Stmt> insertNonce, findByToken, findById, insertAccount, updateAccount, insertWithdrawal,
-        findWithdrawal, listWithdrawals, pruneNonces;
+        findWithdrawal, listWithdrawals, pruneNonces, findAnswer, insertAnswer, pruneAnswers;
 };
 
 }  // namespace

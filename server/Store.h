@@ -1,7 +1,9 @@
 // Where the development server keeps its accounts. The game rules talk to one interface; the
-// SQLite store is the default. A unit of work is atomic on its own: it either leaves every
-// change or none. Several units may share one durable commit (group commit); no unit's result
-// is reported before that commit has reached the disk. Units run on the store's one thread.
+// SQLite store is the default, PostgreSQL the one several server processes can share. A unit of
+// work is atomic on its own: it either leaves every change or none. SQLite runs units on one
+// thread and lets several share one durable commit (group commit); PostgreSQL runs them on a
+// pool of connections, each unit its own transaction. No unit's result is reported before its
+// commit has reached the disk.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,13 @@ struct Withdrawal {
     std::string status = "pending";
 };
 
+// The answer a value-changing request was given, kept under the request id the client sent so
+// that a retry of the same request is answered again instead of applied again.
+struct StoredAnswer {
+    std::string path;
+    std::string body;
+};
+
 // What a unit of work may do.
 class StoreTx {
 public:
@@ -66,8 +75,13 @@ public:
     virtual void InsertWithdrawal(const Withdrawal& w) = 0;
     virtual std::optional<Withdrawal> FindWithdrawal(int64_t accountId, int32_t gcount) = 0;
     virtual std::vector<Withdrawal> Withdrawals(int64_t accountId) = 0;
+    virtual std::optional<StoredAnswer> FindAnswer(int64_t accountId, const std::string& requestId) = 0;
+    virtual void InsertAnswer(int64_t accountId, const std::string& requestId, const StoredAnswer& a,
+                              int64_t createdMs) = 0;
     // Forgets nonces whose "Ts" is before the moment (too old to pass the clock check).
     virtual void PruneNonces(int64_t beforeMs) = 0;
+    // Forgets kept answers made before the moment.
+    virtual void PruneAnswers(int64_t beforeMs) = 0;
 };
 
 // A unit of work: Apply returns false to undo everything it did.
@@ -79,7 +93,11 @@ public:
     // Runs the units in order inside one durable commit, each atomic on its own. ok[i] is whether
     // unit i took effect. Returns false when the commit failed: then none did. A unit that throws
     // counts as one returning false.
+    // Thread-safe when Threads() > 1.
     virtual bool RunUnits(const std::vector<Unit*>& units, std::vector<bool>& ok) = 0;
+    // How many threads may run units at once, and whether units gain from sharing a call.
+    virtual size_t Threads() const { return 1; }
+    virtual bool SharesCommits() const { return true; }
     bool Run(const Unit& u)
     {
         Unit copy = u;
@@ -92,5 +110,16 @@ public:
 // Opens (creating) an SQLite store: WAL, synchronous=FULL, writes begun IMMEDIATE.
 // Throws std::runtime_error with the reason when it cannot.
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
+
+// Opens a PostgreSQL store from a connection URI ("postgresql://…") with a pool of connections,
+// creating the tables when missing. Several processes may share one database.
+// Throws std::runtime_error with the reason (never the password) when it cannot.
+std::unique_ptr<Store> OpenPostgresStore(const std::string& uri, size_t connections);
+
+// A store by the configured "db": a postgresql:// or postgres:// URI, else an SQLite path.
+bool IsPostgresUri(const std::string& db);
+std::unique_ptr<Store> OpenStore(const std::string& db, size_t connections);
+// The db setting without a password, for logs.
+std::string RedactedDb(const std::string& db);
 
 }  // namespace server

@@ -6,8 +6,11 @@
 namespace server {
 
 StoreWorker::StoreWorker(Store& s, Service& sv, size_t max)
-    : store(s), service(sv), groupMax(max < 1 ? 1 : max), thread([this] { Loop(); })
+    : store(s), service(sv), groupMax(!s.SharesCommits() || max < 1 ? 1 : max)
 {
+    const size_t n = store.Threads() < 1 ? 1 : store.Threads();
+    for (size_t i = 0; i < n; ++i)
+        threads.emplace_back([this] { Loop(); });
 }
 
 StoreWorker::~StoreWorker()
@@ -17,7 +20,8 @@ StoreWorker::~StoreWorker()
         stopping = true;
     }
     wake.notify_all();
-    thread.join();
+    for (auto& t : threads)
+        t.join();
 }
 
 StoreWorker::Stats StoreWorker::Totals()
@@ -63,28 +67,38 @@ void StoreWorker::Loop()
                 return replies[i].status == 200;
             });
         }
-        // Old nonces cannot pass the clock check any more; forget them once a minute.
+        // Old nonces cannot pass the clock check any more, and old kept answers are past any
+        // retry; one thread forgets them once a minute.
         const int64_t now = service.Now();
         Unit prune = [&](StoreTx& tx) {
             tx.PruneNonces(now - 2 * service.Options().tsWindowMs);
+            tx.PruneAnswers(now - service.Options().answerKeepMs);
             return true;
         };
         for (auto& u : units)
             unitPtrs.push_back(&u);
-        const bool pruning = now - lastPruneMs > 60000;
+        bool pruning = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!pruneRunning && now - lastPruneMs > 60000)
+                pruning = pruneRunning = true;
+        }
         if (pruning)
             unitPtrs.push_back(&prune);
         const auto began = std::chrono::steady_clock::now();
         const bool committed = store.RunUnits(unitPtrs, ok);
         {
             std::lock_guard<std::mutex> lock(mutex);
+            if (pruning) {
+                pruneRunning = false;
+                if (committed && ok.back())
+                    lastPruneMs = now;
+            }
             ++stats.batches;
             stats.requests += static_cast<int64_t>(batch.size());
             stats.storeMicros +=
                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count();
         }
-        if (committed && pruning)
-            lastPruneMs = now;
         for (size_t i = 0; i < batch.size(); ++i) {
             Reply& r = replies[i];
             if (!committed || (!ok[i] && r.status == 200))

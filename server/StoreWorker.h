@@ -1,7 +1,8 @@
-// The store's one thread. Requests queue here; the worker takes every request waiting (up to a
-// limit) and runs them as units of work inside one durable commit, then hands each its reply.
-// A reply is never given before its commit. Submit is thread-safe; replies are called on the
-// worker's thread.
+// The store's threads. Requests queue here. With a store that shares commits (SQLite, one thread)
+// the worker takes every request waiting (up to a limit) and runs them as units of work inside
+// one durable commit; with a pooled store (PostgreSQL) each of its threads takes one request at
+// a time. Each request is then handed its reply, never before its commit. Submit is thread-safe;
+// replies are called on a worker thread.
 #pragma once
 
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Service.h"
 #include "Store.h"
@@ -49,8 +51,9 @@ private:
     std::deque<Job> queue;
     bool stopping = false;
     int64_t lastPruneMs = 0;
+    bool pruneRunning = false;
     Stats stats;
-    std::thread thread;
+    std::vector<std::thread> threads;
 };
 
 }  // namespace server

@@ -1,15 +1,20 @@
-// vossik-server: the development game server. HTTPS on a configured address; accounts in SQLite.
+// vossik-server: the development game server. HTTPS on a configured address; accounts in SQLite
+// or PostgreSQL. SIGHUP reopens the log file; SIGTERM/SIGINT stop accepting, answer the requests
+// in flight and exit.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl/context.hpp>
 
 #include "HttpServer.h"
@@ -37,28 +42,23 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     ::umask(077);  // the database and log are the owner's only
 
-    std::FILE* logOut = stderr;
-    if (!config->logFile.empty()) {
-        logOut = std::fopen(config->logFile.c_str(), "a");
-        if (!logOut) {
-            std::fprintf(stderr, "vossik-server: cannot open the log %s\n", config->logFile.c_str());
-            return 1;
-        }
-    }
-    server::RequestLog log(logOut);
+    std::unique_ptr<server::RequestLog> logFile;
     try {
-        auto store = server::OpenSqliteStore(config->db);
+        logFile = config->logFile.empty() ? std::make_unique<server::RequestLog>(stderr)
+                                          : std::make_unique<server::RequestLog>(config->logFile);
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "vossik-server: %s\n", ex.what());
+        return 1;
+    }
+    server::RequestLog& log = *logFile;
+    try {
+        asio::ssl::context tls(asio::ssl::context::tls_server);
+        server::ConfigureTls(tls, config->cert, config->key);
+        auto store = server::OpenStore(config->db, config->dbConnections);
         server::Service service(config->service, [] {
             using namespace std::chrono;
             return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
         });
-        asio::ssl::context tls(asio::ssl::context::tls_server);
-        tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                        asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
-                        asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
-        tls.use_certificate_chain_file(config->cert);
-        tls.use_private_key_file(config->key, asio::ssl::context::pem);
-
         // Declared after the I/O context: the worker is gone before the context, so answers it
         // hands over while stopping never reach a destroyed context.
         asio::io_context io(config->threads);
@@ -66,17 +66,46 @@ int main(int argc, char** argv)
         const auto address = asio::ip::make_address(config->listen);
         server::HttpServer http(io, tls, {address, config->port}, service, worker, config->limits, log);
 
+        // Stopping: no new connections, waiting ones closed, requests in flight answered (their
+        // changes are committed before any answer), then the loop ends.
         asio::signal_set signals(io, SIGINT, SIGTERM);
-        signals.async_wait([&](const boost::system::error_code&, int) {
+        asio::steady_timer drain(io);
+        std::function<void(std::chrono::steady_clock::time_point)> waitForOpen =
+            [&](std::chrono::steady_clock::time_point deadline) {
+                if (http.Open() == 0 || std::chrono::steady_clock::now() >= deadline) {
+                    if (http.Open() > 0)
+                        log.Note("vossik-server: " + std::to_string(http.Open()) + " connections still open at stop");
+                    io.stop();
+                    return;
+                }
+                drain.expires_after(std::chrono::milliseconds(10));
+                drain.async_wait([&, deadline](const boost::system::error_code&) { waitForOpen(deadline); });
+            };
+        signals.async_wait([&](const boost::system::error_code& ec, int) {
+            if (ec)
+                return;
+            log.Note("vossik-server stopping: finishing the requests in flight");
             http.Stop();
-            io.stop();
+            waitForOpen(std::chrono::steady_clock::now() + config->stopTimeout);
         });
+        // SIGHUP: the log file was moved away (rotation); write to a new one of its name.
+        asio::signal_set hangup(io, SIGHUP);
+        std::function<void()> onHangup = [&] {
+            hangup.async_wait([&](const boost::system::error_code& ec, int) {
+                if (ec)
+                    return;
+                if (!log.Reopen())
+                    log.Note("vossik-server: cannot reopen the log " + config->logFile + "; still writing the old one");
+                onHangup();
+            });
+        };
+        onHangup();
         if (!config->pidFile.empty())
             std::ofstream(config->pidFile, std::ios::trunc) << getpid() << "\n";
         std::printf("listening on %s:%u\n", config->listen.c_str(), static_cast<unsigned>(http.Port()));
         std::fflush(stdout);
         log.Note("vossik-server listening on " + config->listen + ":" + std::to_string(http.Port()) + ", db " +
-                 config->db);
+                 server::RedactedDb(config->db));
 
         std::vector<std::thread> threads;
         for (int i = 1; i < config->threads; ++i)

@@ -1,5 +1,6 @@
-// The server's rules against a real SQLite store, without HTTP: every refusal leaves the account
-// as it was, rewards and prizes come from the server's records, withdrawals happen once.
+// The server's rules against both real stores (SQLite and PostgreSQL), without HTTP: every refusal
+// leaves the account as it was, rewards and prizes come from the server's records, withdrawals
+// happen once, a body is taken once on any path, and a retried request is answered again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "PgTest.h"
 #include "Service.h"
 #include "Store.h"
 #include "game/net/Wire.h"
@@ -18,18 +20,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ServiceTest : ::testing::Test {
+// The parameter names the store: "sqlite" or "postgresql".
+struct ServiceTest : ::testing::TestWithParam<std::string> {
     fs::path dir = fs::temp_directory_path() / ("vossik-service-" + std::to_string(getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                std::to_string(reinterpret_cast<uintptr_t>(this)));
     ciphers::Bytes key = *wire::ParseRequestKey(std::string(64, '7'));
     int64_t now = 1'800'000'000'000;
+    std::unique_ptr<pgtest::Schema> schema;
     std::unique_ptr<Store> store;
     std::unique_ptr<Service> service;
 
     void SetUp() override
     {
         fs::create_directories(dir);
-        store = OpenSqliteStore((dir / "s.sqlite").string());
+        if (GetParam() == "postgresql")
+            schema = std::make_unique<pgtest::Schema>();
+        Restart();
+    }
+    // A new store and service on the same data, as after a restart of the server.
+    void Restart()
+    {
+        service.reset();
+        store.reset();
+        store = schema ? OpenPostgresStore(schema->Uri(), 2) : OpenSqliteStore((dir / "s.sqlite").string());
         ServiceOptions o;
         o.requestKey = key;
         o.seed = 42;
@@ -40,6 +53,7 @@ struct ServiceTest : ::testing::Test {
     {
         service.reset();
         store.reset();
+        schema.reset();
         fs::remove_all(dir);
     }
 
@@ -67,6 +81,17 @@ struct ServiceTest : ::testing::Test {
         EXPECT_EQ(r.status, 200) << r.body;
         return json::parse(r.body);
     }
+    // The account's row as stored.
+    Account Row(const std::string& token)
+    {
+        std::optional<Account> a;
+        store->Run([&](StoreTx& tx) {
+            a = tx.FindByTokenHash(ciphers::Sha256Hex(token));
+            return true;
+        });
+        EXPECT_TRUE(a.has_value());
+        return a.value_or(Account{});
+    }
     // The account as login reports it, without the clock-dependent text.
     json State(const std::string& token)
     {
@@ -78,7 +103,7 @@ struct ServiceTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ServiceTest, RegisterAnswersTheLoginRecordWithALongTokenAndLoginKeepsIt)
+TEST_P(ServiceTest, RegisterAnswersTheLoginRecordWithALongTokenAndLoginKeepsIt)
 {
     Reply r = Post("/connect/register",
                    Seal({{"N1", int32_t{0}}, {"Ts", now}, {"Cc", nullptr}, {"Ver", std::string("0.1.0")}}, key));
@@ -101,7 +126,7 @@ TEST_F(ServiceTest, RegisterAnswersTheLoginRecordWithALongTokenAndLoginKeepsIt)
     EXPECT_EQ(l["Days"], 1);
 }
 
-TEST_F(ServiceTest, RefusalsChangeNothing)
+TEST_P(ServiceTest, RefusalsChangeNothing)
 {
     const std::string token = Register();
     const json before = State(token);
@@ -154,7 +179,7 @@ TEST_F(ServiceTest, RefusalsChangeNothing)
     EXPECT_EQ(afterSpend["Strength"].get<int>(), before["Strength"].get<int>() - 1);
 }
 
-TEST_F(ServiceTest, LevelRewardsFollowTheScheduleAndTheServerRecord)
+TEST_P(ServiceTest, LevelRewardsFollowTheScheduleAndTheServerRecord)
 {
     const std::string token = Register();
     auto pass = [&](const json& rwd) {
@@ -187,7 +212,7 @@ TEST_F(ServiceTest, LevelRewardsFollowTheScheduleAndTheServerRecord)
     }
 }
 
-TEST_F(ServiceTest, EnergyIsSpentRegeneratesAndNeverGoesBelowZero)
+TEST_P(ServiceTest, EnergyIsSpentRegeneratesAndNeverGoesBelowZero)
 {
     const std::string token = Register();
     auto spend = [&] { return Call("/connect/gonext", {{"RewardId", int32_t{1}}}, token); };
@@ -210,7 +235,7 @@ TEST_F(ServiceTest, EnergyIsSpentRegeneratesAndNeverGoesBelowZero)
     EXPECT_EQ(s["Milliseconds"], 0);
 }
 
-TEST_F(ServiceTest, AdvertEnergyAndTheWheelAreCountedPerDay)
+TEST_P(ServiceTest, AdvertEnergyAndTheWheelAreCountedPerDay)
 {
     const std::string token = Register();
     for (int i = 0; i < 5; ++i) {
@@ -248,7 +273,7 @@ TEST_F(ServiceTest, AdvertEnergyAndTheWheelAreCountedPerDay)
     EXPECT_EQ(s["Days"], 2);
 }
 
-TEST_F(ServiceTest, AWithdrawalDebitsOnceAndRecordsIt)
+TEST_P(ServiceTest, AWithdrawalDebitsOnceAndRecordsIt)
 {
     const std::string token = Register();
     auto withdraw = [&](int32_t gcount, bool company) {
@@ -288,7 +313,7 @@ TEST_F(ServiceTest, AWithdrawalDebitsOnceAndRecordsIt)
     EXPECT_EQ(ws[0].status, "pending");
 }
 
-TEST_F(ServiceTest, BalancesCannotGoBelowZeroEvenWhenTheRulesAskForIt)
+TEST_P(ServiceTest, BalancesCannotGoBelowZeroEvenWhenTheRulesAskForIt)
 {
     const std::string token = Register();
     std::optional<Account> a;
@@ -307,7 +332,7 @@ TEST_F(ServiceTest, BalancesCannotGoBelowZeroEvenWhenTheRulesAskForIt)
     EXPECT_EQ(State(token)["Usd"], 1950);
 }
 
-TEST_F(ServiceTest, UnitsShareACommitButFailAlone)
+TEST_P(ServiceTest, UnitsShareACommitButFailAlone)
 {
     const std::string token = Register();
     std::optional<Account> a;
@@ -330,3 +355,141 @@ TEST_F(ServiceTest, UnitsShareACommitButFailAlone)
     EXPECT_EQ(ok, (std::vector<bool>{true, false, true}));  // the failed unit's nonce was undone
     EXPECT_EQ(State(token)["Usd"], 1960);
 }
+
+TEST_P(ServiceTest, ABodyIsTakenOnceOnAnyPathAndStillAfterARestart)
+{
+    const std::string token = Register();
+    const std::string spend = Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}, {"RewardId", int32_t{1}}}, key);
+    const std::string login = Seal({{"Token", token}, {"Ts", now}, {"Ver", std::string("v")}}, key);
+    ASSERT_EQ(Post("/connect/gonext", spend).status, 200);
+    ASSERT_EQ(Post("/connect/login", login).status, 200);
+    const json before = State(token);
+    struct Case {
+        const char* what;
+        std::string path, body;
+        bool restart;
+    };
+    const Case cases[] = {
+        {"spend body to login", "/connect/login", spend, false},
+        {"spend body to the interstitial count", "/connect/adi", spend, false},
+        {"spend body to the energy query", "/connect/strength", spend, false},
+        {"login body to a spend", "/connect/gonext", login, false},
+        {"login body after a restart", "/connect/login", login, true},
+        {"spend body to the interstitial count after a restart", "/connect/adi", spend, true},
+    };
+    for (const auto& c : cases) {
+        if (c.restart)
+            Restart();
+        Reply r = Post(c.path, c.body);
+        EXPECT_EQ(r.status, 409) << c.what << ": " << r.body;
+        EXPECT_EQ(State(token), before) << c.what;
+        EXPECT_EQ(Row(token).interstitials, 0) << c.what;
+    }
+}
+
+TEST_P(ServiceTest, ARepeatedWithdrawalMustMatchTheStoredOneFieldForField)
+{
+    const std::string token = Register();
+    for (int i = 0; i < 2; ++i) {
+        json rwd = State(token)["LvRwd"];
+        ASSERT_EQ(Call("/connect/reward", {{"RewardId", rwd["Id"].get<int32_t>()}, {"Mutiple", int32_t{1}}}, token).status, 200);
+    }
+    auto fields = [](const char* account, const char* name, const char* email, const char* company) {
+        wire::Fields f{{"GCount", int32_t{0}}, {"Account", std::string(account)}, {"AccountName", std::string(name)},
+                       {"Email", std::string(email)}};
+        if (company)
+            f.emplace_back("AccountCom", std::string(company));
+        return f;
+    };
+    ASSERT_EQ(Call("/connect/goods/20", fields("acct-1", "Ann", "a@example.org", "Bank"), token).status, 200);
+    struct Case {
+        const char* what;
+        wire::Fields f;
+        int status;
+    };
+    const Case cases[] = {
+        {"another payout account", fields("acct-2", "Ann", "a@example.org", "Bank"), 409},
+        {"another name", fields("acct-1", "Bob", "a@example.org", "Bank"), 409},
+        {"another e-mail", fields("acct-1", "Ann", "b@example.org", "Bank"), 409},
+        {"another company", fields("acct-1", "Ann", "a@example.org", "Other"), 409},
+        {"no company", fields("acct-1", "Ann", "a@example.org", nullptr), 409},
+        {"the very same", fields("acct-1", "Ann", "a@example.org", "Bank"), 200},
+    };
+    for (const auto& c : cases) {
+        Reply r = Call("/connect/goods/20", c.f, token);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+        if (r.status == 200) {
+            EXPECT_EQ(json::parse(r.body), (json{{"Usd", 50}, {"GCount", 1}})) << c.what;
+        }
+        EXPECT_EQ(State(token)["Usd"], 50) << c.what;
+    }
+    std::vector<Withdrawal> ws;
+    ASSERT_TRUE(store->Run([&](StoreTx& tx) {
+        ws = tx.Withdrawals(1);
+        return true;
+    }));
+    ASSERT_EQ(ws.size(), 1u);
+    EXPECT_EQ(ws[0].account, "acct-1");
+    EXPECT_EQ(ws[0].accountCompany, "Bank");
+}
+
+TEST_P(ServiceTest, ARetryWithTheSameRequestIdIsAnsweredAgainAndAppliedOnce)
+{
+    const std::string token = Register();
+    const json login = State(token);
+    Account s = Row(token);
+    struct Case {
+        const char* path;
+        wire::Fields fields;
+    };
+    const Case cases[] = {
+        {"/connect/gonext", {{"RewardId", int32_t{1}}}},
+        {"/connect/reward", {{"RewardId", login["LvRwd"]["Id"].get<int32_t>()}, {"Mutiple", int32_t{1}}}},
+        {"/connect/spin", {{"RewardId", login["SpinRwd"]["Id"].get<int32_t>()}}},
+        {"/connect/strength/adv", {{"Avth", int32_t{5}}}},
+        {"/connect/adi", {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        wire::Fields f = c.fields;
+        const std::string id = "op-" + std::to_string(++n) + "-0123456789abcdef";
+        f.emplace_back("ReqId", id);
+        wire::Fields sealed{{"Token", token}, {"Ts", now}, {"Ver", std::string("0.1.0")}};
+        sealed.insert(sealed.end(), f.begin(), f.end());
+        const std::string body = Seal(sealed, key);
+        Reply first = Post(c.path, body);
+        ASSERT_EQ(first.status, 200) << c.path << ": " << first.body;
+        const Account after = Row(token);
+        EXPECT_NE(after, s) << c.path;
+        // The very same body again (an HTTP client resending it on a new connection).
+        Reply resent = Post(c.path, body);
+        EXPECT_EQ(resent.status, 200) << c.path;
+        EXPECT_EQ(resent.body, first.body) << c.path;
+        EXPECT_EQ(Row(token), after) << c.path;
+        // The answer was lost; the client sends the same operation again (a new body).
+        for (bool restart : {false, true}) {
+            if (restart)
+                Restart();
+            now += 1000;
+            Reply again = Call(c.path, f, token);
+            EXPECT_EQ(again.status, 200) << c.path;
+            EXPECT_EQ(again.body, first.body) << c.path;
+            now -= 1000;
+            EXPECT_EQ(Row(token), after) << c.path;
+        }
+        s = after;
+    }
+    // An id names one operation: on another path it is refused and changes nothing.
+    Reply other = Call("/connect/gonext", {{"RewardId", int32_t{1}}, {"ReqId", std::string("op-2-0123456789abcdef")}}, token);
+    EXPECT_EQ(other.status, 409);
+    EXPECT_EQ(Row(token), s);
+    // Ids must be 8 to 64 letters, digits, '-' or '_'.
+    for (const wire::FieldValue& bad : {wire::FieldValue{std::string("short")}, wire::FieldValue{std::string(65, 'a')},
+                                        wire::FieldValue{std::string("has space!")}, wire::FieldValue{int32_t{12345678}}}) {
+        EXPECT_EQ(Call("/connect/gonext", {{"RewardId", int32_t{1}}, {"ReqId", bad}}, token).status, 400);
+    }
+    EXPECT_EQ(Row(token), s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });

@@ -19,7 +19,7 @@ void AutoPlayer::Update()
     sinceTap += engine::Time::deltaTime();
     const GameManager& game = GameManager::Instance();
     MapManager& map = MapManager::Instance();
-    if (game.IsOver || game.LevelId <= 0)
+    if (game.IsOver || game.LevelId <= 0 || (BoardCovered && BoardCovered()))
         return;
     if (map.MapAni()) {
         secondTap.reset();  // the board took the pair (or is busy): start over when it is free

@@ -5,6 +5,7 @@
 // with that object. Main thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "game/board/PairChooser.h"
@@ -14,6 +15,8 @@ class AutoPlayer : public OptimizedBehaviour {
 public:
     boardrules::PlayStrategy Strategy = boardrules::PlayStrategy::Lookahead;
     float TapInterval = 0.3f;  // seconds between two taps
+    // True while a screen covers the board (a person cannot reach the tiles then); empty: never.
+    std::function<bool()> BoardCovered;
 
     int Taps() const { return taps; }
     void Update() override;

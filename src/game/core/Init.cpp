@@ -63,7 +63,7 @@ void Init::Update()
     if (!*storeNotWritable)
         return;
     *storeNotWritable = false;
-    playerdataviews::ShowTip(LanguageData::GetLocalization(StoreNotWritableKey));
+    ModelViews::Get().ShowTip(LanguageData::GetLocalization(StoreNotWritableKey));
 }
 
 void Init::RegisterNotifications()

@@ -16,11 +16,14 @@
 #include "game/level/GameManager.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+#include "game/screens/ingame/EndOfLevelPlayer.h"
+#include "game/screens/ingame/InGameScreens.h"
+#include "game/screens/menu/MenuScreens.h"
+#include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/StagePictures.h"
 #include "game/ui/UIManager.h"
-#include "uikit/GRoot.h"
-#include "uikit/UIRenderer.h"
+#include "game/ui/UIRendering.h"
 
 namespace playlevel {
 namespace {
@@ -41,15 +44,31 @@ void Frame(engine::World& world, engine::Platform& platform)
 }
 
 // Watches the clock while the level runs, so the time left at a win is known after the win
-// sequence has turned it into bonus stars.
+// sequence has turned it into bonus stars, and prints the result line the frame the settlement
+// screen opens.
 class LevelWatch : public engine::Component {
 public:
     float timeLeft = 0;
+    bool settlementShown = false;
     void Update() override
     {
         const GameManager& game = GameManager::Instance();
         if (!game.IsOver)
             timeLeft = game.GameTime;
+        const SettlementUI_UIView* settlement = UIManager::Instance().GetShowingUI<SettlementUI_UIView>();
+        if (settlement && !settlementShown) {
+            Result r;
+            const GameSettlementEnum kind = settlement->SettlementType();
+            r.won = kind == GameSettlementEnum::Win;
+            r.how = r.won ? "won" : kind == GameSettlementEnum::Lose_Boom ? "bomb" : "time up";
+            r.level = game.LevelId;
+            r.score = game.Score;
+            r.timeLeft = r.won ? timeLeft : 0;
+            EndSlot() = r;
+            std::printf("%s\n", r.Line().c_str());
+            std::fflush(stdout);
+        }
+        settlementShown = settlement != nullptr;
     }
 };
 
@@ -65,6 +84,14 @@ std::string Result::Line() const
 }
 
 const std::optional<Result>& Ended() { return EndSlot(); }
+
+bool Settled()
+{
+    if (!Ended())
+        return false;
+    const SettlementUI_UIView* settlement = UIManager::Instance().GetShowingUI<SettlementUI_UIView>();
+    return !settlement || !settlement->OnSettlementAni();
+}
 
 bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Renderer* renderer, std::string& error)
 {
@@ -91,14 +118,12 @@ bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Rend
         error = "the asset packs could not be read from the streaming-assets folder";
         return false;
     }
+    // The stage's picture lookup goes in front of the UI manager's own.
+    UIManager::Instance();
     stagepictures::Install();
-    if (renderer) {
-        uikit::UIRenderer::Attach(*renderer);
-        world.AddFrameHook(engine::FramePhase::LateUpdate, [renderer] {
-            const float s = uikit::GRoot::Instance().contentScaleFactor();
-            renderer->SetViewTransform(engine::Affine2D::Scale({s, s}));
-        });
-    }
+    ingamescreens::RegisterViews();
+    menuscreens::RegisterViews();
+    uirendering::Attach(world, renderer);
     UIManager::Instance().LoadABPackage();
     return true;
 }
@@ -118,15 +143,10 @@ bool StartLevel(int level, bool autoplay, std::string& error)
         return false;
     }
     GameManager& game = GameManager::Instance();
-    game.OnLevelEnd = [](GameSettlementEnum kind) {
-        const GameManager& g = GameManager::Instance();
-        Result r;
-        r.won = kind == GameSettlementEnum::Win;
-        r.how = r.won ? "won" : kind == GameSettlementEnum::Lose_Boom ? "bomb" : "time up";
-        r.level = g.LevelId;
-        r.score = g.Score;
-        r.timeLeft = watch ? watch->timeLeft : g.GameTime;
-        EndSlot() = r;
+    // No server here: the pass raises the player's level as the server's answer would.
+    game.OfflinePass = [](int32_t, std::function<void()> done) {
+        UserInfo::CurLevel += 1;
+        done();
     };
     game.StartGame(level);
     if (game.LevelId != level) {
@@ -135,8 +155,10 @@ bool StartLevel(int level, bool autoplay, std::string& error)
     }
     engine::GameObject& obj = engine::World::Current().CreateObject("PlayLevel");
     watch = &obj.AddComponent<LevelWatch>();
-    if (autoplay)
-        obj.AddComponent<AutoPlayer>();
+    if (autoplay) {
+        obj.AddComponent<AutoPlayer>().BoardCovered = [] { return endoflevel::ScreenShowing(); };
+        obj.AddComponent<EndOfLevelPlayer>().CloseAdvert = AdvertCloser;
+    }
     return true;
 }
 
@@ -148,15 +170,15 @@ int Run(engine::World& world, engine::Platform& platform, engine::Renderer* rend
         std::fprintf(stderr, "vossik: %s\n", error.c_str());
         return 1;
     }
-    for (long n = 0; (maxFrames < 0 || n < maxFrames) && !world.QuitRequested() && !Ended(); ++n)
+    // A person at the window plays on from the settlement; automation stops once it is settled.
+    const bool playOn = !platform.Headless() && !autoplay;
+    for (long n = 0; (maxFrames < 0 || n < maxFrames) && !world.QuitRequested() && (playOn || !Settled()); ++n)
         Frame(world, platform);
     if (!Ended()) {
         std::printf("level %d not finished: score %d, time left %.1f s\n", level, GameManager::Instance().Score,
                     GameManager::Instance().GameTime);
         return 4;
     }
-    std::printf("%s\n", Ended()->Line().c_str());
-    std::fflush(stdout);
     return Ended()->won ? 0 : 3;
 }
 
