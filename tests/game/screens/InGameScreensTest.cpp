@@ -36,7 +36,7 @@
 #include "game/screens/menu/StarUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/GameViewManager.h"
-#include "game/stage/PlayLevel.h"
+#include "game/entry/PlayLevel.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "host/DesktopHost.h"
