@@ -1,11 +1,15 @@
 // vossik: the game's executable. Parses the command line, opens the player's data folder
 // and store, builds the world and runs the frame loop windowed or headless.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FramePacing.h"
+#include "app/ScreenGallery.h"
+#include "app/Session.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -18,15 +22,38 @@
 #include "game/screens/ModelViewsUI.h"
 #include "game/core/Init.h"
 #include "game/screens/ingame/InGameScreens.h"
-#include "game/screens/menu/MenuScreens.h"
+#include "game/screens/menu/LoadingUI_UIView.h"
+#include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/TipUI_UIView.h"
+#include "game/screens/menu/WaitUI_UIView.h"
 #include "game/entry/PlayLevel.h"
 #include "game/stage/StageBoardView.h"
-#include "game/ui/Gallery.h"
+#include "game/screens/menu/MenuScreens.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UIRendering.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopHostView.h"
 
+namespace {
+// Start-up timing: at the first frame that shows the main menu, one line with the time since the
+// process started and the part of it the loading screen spent in its own prescribed waits.
+void QuitAtTheMenu(engine::World& world, std::chrono::steady_clock::time_point started)
+{
+    world.AddFrameHook(engine::FramePhase::Render, [&world, started] {
+        if (world.QuitRequested() || !UIManager::HasInstance() || !UIManager::Instance().GetShowingUI<MainMenu_UIView>())
+            return;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::printf("main menu: %.1f ms after start, frame %lld; the loading screen's own waits %.0f ms\n", ms,
+                    static_cast<long long>(world.clock().FrameCount()), LoadingUI_UIView::PrescribedWaitSeconds() * 1000);
+        std::fflush(stdout);
+        world.RequestQuit();
+    });
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto cl = app::ParseCommandLine(args, error);
@@ -50,7 +77,7 @@ int main(int argc, char** argv)
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
     if (!cl->gallery.empty())
-        return gallery::Run(cl->gallery);
+        return screengallery::Run(cl->gallery, cl->lang);
 
     const std::string dataDir = cl->dataDir.empty() ? engine::DefaultDataDir() : cl->dataDir;
     if (!engine::EnsureDir(dataDir)) {
@@ -136,9 +163,21 @@ int main(int argc, char** argv)
             code = playlevel::Run(world, *platform, media->renderer(), static_cast<int>(cl->playLevel), cl->autoplay,
                                   cl->frames);
         } else {
-            // The start-up object, whose sequence runs before the first frame.
-            world.CreateObject("Init").AddComponent<Init>();
-            engine::RunFrames(world, *platform, cl->frames);
+            // The game: the start-up object's sequence runs before the first frame and ends by
+            // opening the loading screen, which brings up the account and the main menu.
+            uirendering::Attach(world, media ? media->renderer() : nullptr);
+            Init::SetFirstScreen([] { UIManager::Instance().OpenUI<LoadingUI_UIView>(); });
+            if (cl->session > 0) {
+                session::Options so;
+                so.levels = static_cast<int>(cl->session);
+                so.shotsDir = cl->shots;
+                code = session::Run(world, *platform, media ? media->renderer() : nullptr, so);
+            } else {
+                if (cl->untilMenu)
+                    QuitAtTheMenu(world, started);
+                world.CreateObject("Init").AddComponent<Init>();
+                framepacing::Run(world, *platform, cl->frames);
+            }
             if (!Init::StartupError().empty()) {
                 std::fprintf(stderr, "vossik: %s\n", Init::StartupError().c_str());
                 code = 1;

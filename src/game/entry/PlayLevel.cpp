@@ -24,8 +24,7 @@
 #include "game/stage/StageBoardView.h"
 #include "game/stage/StagePictures.h"
 #include "game/ui/UIManager.h"
-#include "uikit/GRoot.h"
-#include "uikit/UIRenderer.h"
+#include "game/ui/UIRendering.h"
 
 namespace playlevel {
 namespace {
@@ -121,16 +120,12 @@ bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Rend
         error = "the asset packs could not be read from the streaming-assets folder";
         return false;
     }
+    // The stage's picture lookup goes in front of the UI manager's own.
+    UIManager::Instance();
     stagepictures::Install();
     ingamescreens::RegisterViews();
     menuscreens::RegisterViews();
-    if (renderer) {
-        uikit::UIRenderer::Attach(*renderer);
-        world.AddFrameHook(engine::FramePhase::LateUpdate, [renderer] {
-            const float s = uikit::GRoot::Instance().contentScaleFactor();
-            renderer->SetViewTransform(engine::Affine2D::Scale({s, s}));
-        });
-    }
+    uirendering::Attach(world, renderer);
     UIManager::Instance().LoadABPackage();
     return true;
 }
@@ -160,6 +155,9 @@ bool StartLevel(int level, bool autoplay, std::string& error)
         error = fmtx::Format("level {0} cannot be played (see the log)", level);
         return false;
     }
+    // One watch and one built-in player: those of an earlier start go.
+    if (watch)
+        watch->gameObject().Destroy();
     engine::GameObject& obj = engine::World::Current().CreateObject("PlayLevel");
     watch = &obj.AddComponent<LevelWatch>();
     if (autoplay) {
