@@ -28,7 +28,7 @@
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/GameViewManager.h"
-#include "game/stage/PlayLevel.h"
+#include "game/entry/PlayLevel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
 #include "uikit/GRoot.h"
