@@ -22,12 +22,12 @@
 #include "game/net/HttpUtils.h"
 #include "game/net/NetManager.h"
 #include "game/net/UserInfo.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 #include "game/platform/AdController.h"
 #include "game/platform/CrossAndroid.h"
 #include "game/platform/PlatformController.h"
 #include "host/DesktopHost.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 #include "game/ui/UIManager.h"
 
 using json = nlohmann::json;
@@ -231,8 +231,9 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     Game g(config);
     ASSERT_TRUE(g.RegisterAndLogin());
     int money = 0, lottery = 0;
-    Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate::Keyed(&money, [&] { ++money; }));
-    Messenger::AddListener(MsgDefine::OnLotteryRed, engine::Delegate::Keyed(&lottery, [&] { ++lottery; }));
+    const auto moneySub = Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate::Keyed(&money, [&] { ++money; }));
+    const auto lotterySub =
+        Messenger::AddListener(MsgDefine::OnLotteryRed, engine::Delegate::Keyed(&lottery, [&] { ++lottery; }));
 
     // Spend energy behind the wait view.
     ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().CostStrength(s, e); }));

@@ -1,15 +1,15 @@
 #include "game/board/AutoPlayer.h"
 
 #include "engine/Time.h"
+#include "game/board/BoardView.h"
 #include "game/board/ControlManager.h"
 #include "game/board/MapManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/PlayerGuideManager.h"
-#include "game/stage/GameViewManager.h"
 
 void AutoPlayer::Tap(int x, int y)
 {
-    GameViewManager::Instance().OnTileClick(x, y);
+    BoardView::Get().TapTile(x, y);
     sinceTap = 0;
     ++taps;
 }
@@ -19,7 +19,7 @@ void AutoPlayer::Update()
     sinceTap += engine::Time::deltaTime();
     const GameManager& game = GameManager::Instance();
     MapManager& map = MapManager::Instance();
-    if (game.IsOver || game.LevelId <= 0)
+    if (game.IsOver || game.LevelId <= 0 || (BoardCovered && BoardCovered()))
         return;
     if (map.MapAni()) {
         secondTap.reset();  // the board took the pair (or is busy): start over when it is free

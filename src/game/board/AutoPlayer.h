@@ -1,10 +1,11 @@
 // The built-in player: plays the running level through the taps a person makes — a tap on
-// each tile of a pair through GameViewManager::OnTileClick, TapInterval seconds apart, only
+// each tile of a pair through BoardView::TapTile, TapInterval seconds apart, only
 // while the board is free. On level 1 it follows the tutorial's guided pairs; otherwise it
 // picks pairs with Strategy (Lookahead unless told otherwise). Add it to any object; it stops
 // with that object. Main thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "game/board/PairChooser.h"
@@ -14,6 +15,8 @@ class AutoPlayer : public OptimizedBehaviour {
 public:
     boardrules::PlayStrategy Strategy = boardrules::PlayStrategy::Lookahead;
     float TapInterval = 0.3f;  // seconds between two taps
+    // True while a screen covers the board (a person cannot reach the tiles then); empty: never.
+    std::function<bool()> BoardCovered;
 
     int Taps() const { return taps; }
     void Update() override;

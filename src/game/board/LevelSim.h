@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,21 +15,21 @@
 
 namespace boardrules {
 
-// What a player spends per removal, in seconds of level time.
+// What a player spends per removal, in seconds of level time. The level lab's human players
+// (tools/lab/PlayerModel.h) work it out per removal from the board.
 struct TimeModel {
     float findSeconds = 0;       // from a free board to the first tap (search and reaction)
     float secondTapSeconds = 0;  // from the first tap to the second
     static TimeModel Ideal() { return {0, 0}; }
-    // A quick human: about 0.55 s to spot a pair and reach it, 0.3 s to the second tile.
-    static TimeModel QuickHuman() { return {0.55f, 0.3f}; }
-    // A casual player: 2 s to find a pair on a full board, 0.6 s to the second tile.
-    static TimeModel CasualHuman() { return {2.0f, 0.6f}; }
 };
 
 struct SimOptions {
     PlayStrategy strategy = PlayStrategy::Lookahead;
     uint64_t seed = 1;
     TimeModel time = TimeModel::Ideal();
+    // When set, the player's time for each removal, from the board before it and the chosen
+    // pair (the level lab's player models); it replaces `time`.
+    std::function<TimeModel(const Board& board, const Move& move)> moveTime;
     MergeDirEnum inheritedDefault = MergeDirEnum::Center;  // left by the previous level
     int32_t maxShuffles = 500;                             // a board that never comes alive
 };
@@ -42,6 +43,7 @@ struct SimResult {
     int32_t hammerSmashes = 0;
     int32_t shuffles = 0;
     double seconds = 0;         // level time used (the clock runs from the first tap)
+    double bombDefusedAt = -1;  // level time at which the bomb's tile went; -1: no bomb or never
     int32_t score = 0;          // one point per path cell and smashed tile
     std::vector<Move> moves;    // player removals in order
 };

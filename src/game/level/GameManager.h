@@ -19,9 +19,10 @@ public:
     float GameTime = 0;  // seconds left
     int32_t Score = 0;
     int32_t SkinId = 0;
-    // The development entry (--play-level) takes a level's end here instead of the revive,
-    // wait and settlement screens and the pass report; empty in the game.
-    std::function<void(GameSettlementEnum)> OnLevelEnd;
+    // The development entry (--play-level) plays without a server: when set, a won level's pass
+    // is reported here instead of to the server, and done is called as the server's answer
+    // would be. Empty in the game.
+    std::function<void(int32_t level, std::function<void()> done)> OfflinePass;
 
     // Starts level (0: the player's current level). A level without a record, or whose
     // record breaks the board's limits (logged with its reasons), is not started.

@@ -6,7 +6,7 @@
 
 #include "engine/Routine.h"
 #include "game/infra/Dbg.h"
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/localisation/LanguageData.h"
@@ -15,8 +15,9 @@
 #include "game/net/UserInfo.h"
 #include "game/platform/AnalysisController.h"
 #include "game/platform/PlatformController.h"
-#include "game/screens/menu/ConfirmUIData.h"
-#include "game/ui/UIManager.h"
+#include "game/playerdata/ConfirmUIData.h"
+#include "engine/JsonDepth.h"
+#include "game/playerdata/PlayerDataViews.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ std::optional<json> Answer(HttpTask& task, std::initializer_list<const char*> in
 {
     if (task.StatusCode() != 200)
         return std::nullopt;
-    json j = json::parse(task.DataAsText(), nullptr, false);
+    const std::string text = task.DataAsText();
+    json j = jsondepth::TooDeep(text) ? json() : json::parse(text, nullptr, false);
     if (!j.is_object()) {
         Dbg::LogError("answer of " + task.url + " is not a JSON object");
         return std::nullopt;
@@ -111,13 +113,13 @@ std::shared_ptr<HttpTask> NetManager::ApiTask(const char* path, std::function<vo
 void NetManager::OpenWait()
 {
     ++screens.waitOpened;
-    UIManager::Instance().OpenUI(WaitView);
+    ModelViews::Get().OpenWait();
 }
 
 void NetManager::CloseWait()
 {
     ++screens.waitClosed;
-    UIManager::Instance().CloseUI(WaitView);
+    ModelViews::Get().CloseWait();
 }
 
 void NetManager::GetUnixTime(TaskCallback callback, Action error)
@@ -490,5 +492,5 @@ void NetManager::ShowNetworkFailure()
     data.callBack = [this] { RetryLastOperation(); };
     ++screens.dialogs;
     screens.lastDialog = data;
-    UIManager::Instance().OpenUI(ConfirmView, data);
+    ModelViews::Get().OpenConfirm(data);
 }

@@ -22,7 +22,7 @@
 
 #include "game/core/Singletons.h"
 #include "game/net/UserInfo.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 
 class HttpTask;
 
@@ -31,8 +31,6 @@ public:
     using Action = std::function<void()>;
     using TaskCallback = std::function<void(HttpTask&)>;
 
-    static constexpr const char* WaitView = "WaitUI_UIView";
-    static constexpr const char* ConfirmView = "ConfirmUI_UIView";
 
     // The configured game API origin, its "/connect" prefix and the (unused) advert-unit URL.
     static std::string rootUrl();

@@ -4,6 +4,10 @@
 #include <cstdlib>
 
 #include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/particles/Particles.h"
+#include "game/core/GameConfig.h"
+#include "game/infra/AssetBundleManager.h"
 #include "game/infra/Dbg.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/UserInfo.h"
@@ -13,6 +17,7 @@
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/ui/UIExtension.h"
+#include "game/playerdata/PlayerDataViews.h"
 #include "game/ui/UIManager.h"
 #include "uikit/GButton.h"
 #include "uikit/GImage.h"
@@ -21,6 +26,17 @@
 #include "uikit/UIPackage.h"
 
 namespace {
+// The default model maker: the model of that name from the "effects" pack, playing at once.
+engine::GameObject* LoadEffectsPackModel(const std::string& modelName)
+{
+    auto model = AssetBundleManager::Instance().LoadGameRes<engine::EffectModel>(GameConfig::AB_effects, modelName);
+    if (!model)
+        return nullptr;
+    engine::GameObject& obj = engine::World::Current().CreateObject(modelName);
+    obj.AddComponent<engine::ParticleEffect>().SetModel(model);
+    return &obj;
+}
+
 double ParseNumber(const std::string& s)
 {
     char* end = nullptr;
@@ -59,20 +75,14 @@ void UIHelper::SetCoinCom(uikit::GComponent* widget, int32_t mode)
         RollNumber(dynamic_cast<uikit::GTextField*>(widget->GetChild("Num")), ParseNumber(pd.cashInfo().GetCashNum()),
                    CashFormat(UserInfo::Usd));
         UIExtension::SetLang(widget->GetChild("icon"), "Menu");
-        widget->onClick.Set([] {
-            if (!UIManager::Instance().GetShowingUI("CionBackUI_UIView"))
-                UIManager::Instance().OpenUI("CionBackUI_UIView");
-        });
+        widget->onClick.Set([] { ModelViews::Get().OpenWallet(); });
         if (addBtn)
             addBtn->onClick.Clear();
     } else {
         RollNumber(dynamic_cast<uikit::GTextField*>(widget->GetChild("Number")), pd.coinInfo().CoinsNum(), "{0:f0}");
         if (gameMode)
             gameMode->SetSelectedIndex(1);
-        auto openShop = [] {
-            if (!UIManager::Instance().GetShowingUI("ShopUI_UIView"))
-                UIManager::Instance().OpenUI("ShopUI_UIView");
-        };
+        auto openShop = [] { ModelViews::Get().OpenShop(); };
         widget->onClick.Set(openShop);
         if (addBtn)
             addBtn->onClick.Set([openShop](uikit::EventContext& c) {
@@ -93,8 +103,8 @@ void UIHelper::SetFrquencyCom(uikit::GComponent* widget)
         t->SetText(f.TimerText());
     widget->onClick.Set([] {
         AnalysisController::TraceEvent("click_theme_video", "");
-        if (!UIManager::Instance().GetShowingUI("GetPropUI_UIView"))
-            UIManager::Instance().OpenUI("GetFrequencyUI_UIView");
+        if (!ModelViews::Get().IsPropOfferShowing())
+            ModelViews::Get().OpenEnergyScreen();
     });
 }
 
@@ -171,7 +181,7 @@ engine::GameObject* UIHelper::LoadModel_Effect(uikit::GComponent* com, const std
         return nullptr;
     }
     graph->SetVisible(true);
-    engine::GameObject* model = ModelLoader ? ModelLoader(modelName) : nullptr;
+    engine::GameObject* model = ModelLoader ? ModelLoader(modelName) : LoadEffectsPackModel(modelName);
     if (!model) {
         Dbg::LogError("LoadModel_Effect: no particle model " + modelName);
         return nullptr;

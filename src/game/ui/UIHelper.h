@@ -29,7 +29,7 @@ public:
     static std::string CashFormat(int32_t cents);
     // The Russian form, chosen by the balance × 75 (the rouble amount in kopecks).
     static std::string RussianCashFormat(int64_t product);
-    // Makes a particle model from its name (set by the effects layer); null: none.
+    // Makes a particle model from its name; empty: the model of that name in the effects pack.
     static inline std::function<engine::GameObject*(const std::string& modelName)> ModelLoader;
 
 private:

@@ -1,8 +1,6 @@
 #include "GameFixture.h"
 #include "game/board/AutoPlayer.h"
 #include "game/infra/MsgDefine.h"
-#include "game/stage/GameViewManager.h"
-#include "game/stage/LineDrawer.h"
 
 using namespace boardtest;
 
@@ -21,13 +19,14 @@ protected:
         GameManager::Instance().StartGame(level);
         Place(rows);
     }
-    void Tap(int x, int y) { GameViewManager::Instance().OnTileClick(x, y); }
+    void Tap(int x, int y) { BoardView::Get().TapTile(x, y); }
     int PropStageInfos() const { return propStageInfos; }
     void CountPropStageInfo()
     {
-        Messenger::AddListener(MsgDefine::PropStageInfo, engine::Delegate::Keyed(this, [this] { ++propStageInfos; }));
+        counting = Messenger::AddListener(MsgDefine::PropStageInfo, engine::Delegate::Keyed(this, [this] { ++propStageInfos; }));
     }
     int propStageInfos = 0;
+    engine::Subscription counting;
 };
 
 TEST_F(Control, ATapOnAnotherValueMovesTheSelectionAndTheNextEqualTapRemovesThePair)
@@ -110,9 +109,9 @@ TEST_F(Control, AHintAskedDuringAShiftShowsOnceTheBoardIsFree)
     Tap(3, 1);
     ControlManager::Instance().AddInstruct(InstructEnum::HintLink);
     world.StepSeconds(0.5);
-    EXPECT_FALSE(LineDrawer::Instance().TipShowing());
+    EXPECT_EQ(board.hintLines, 0);
     world.StepSeconds(0.6);
-    EXPECT_TRUE(LineDrawer::Instance().TipShowing());
+    EXPECT_EQ(board.hintLines, 1);
     const auto& c = ControlManager::Instance();
     EXPECT_EQ(MapManager::Instance().GetPosValue(c.HintX1, c.HintY1), MapManager::Instance().GetPosValue(c.HintX2, c.HintY2));
     world.StepSeconds(0.3);
@@ -190,13 +189,13 @@ TEST_F(Bomb, ExplodesAfterItsRunningTimeAndPausingFreezesIt)
     GameManager::Instance().PauseSwitch(false);
     world.StepSeconds(0.2);
     EXPECT_FALSE(MapManager::Instance().HasBoom());
-    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 1);
-    EXPECT_EQ(std::any_cast<GameSettlementEnum>(UIManager::Instance().Requests().back().Data), GameSettlementEnum::Lose_Boom);
+    EXPECT_EQ(views.Count("ReviveUI_UIView"), 1);
+    EXPECT_EQ(std::any_cast<GameSettlementEnum>(views.requests.back().data), GameSettlementEnum::Lose_Boom);
     EXPECT_EQ(PropStageInfos(), 1);
     // Revived: the spent bomb plays on as an ordinary tile and nothing explodes again.
     GameManager::Instance().OnRevive(GameSettlementEnum::Lose_Boom);
     world.StepSeconds(40);
-    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 1);
+    EXPECT_EQ(views.Count("ReviveUI_UIView"), 1);
     EXPECT_EQ(MapManager::Instance().GetPosValue(1, 1), 2);
 }
 
@@ -209,7 +208,7 @@ TEST_F(Bomb, RemovingItsPairStopsTheCountdownAndTellsThePropButtonsOnce)
     Tap(2, 1);
     world.StepSeconds(40);
     EXPECT_EQ(PropStageInfos(), 1);
-    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 0);
+    EXPECT_EQ(views.Count("ReviveUI_UIView"), 0);
 }
 
 TEST_F(Bomb, TheClearerRemovesTheBombWithAnyPartnerAndOffersTheProp)

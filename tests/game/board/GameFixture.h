@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "../RecordedViews.h"
 #include "BoardFixtures.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "game/board/BoardView.h"
 #include "game/board/ControlManager.h"
 #include "game/board/MapManager.h"
 #include "game/config/ConfigManager.h"
@@ -23,7 +25,6 @@
 #include "game/net/CoreUtils.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
-#include "game/ui/UIManager.h"
 
 namespace boardtest {
 
@@ -71,6 +72,18 @@ inline void WriteTables(const json& levels, const json& skins)
     }
 }
 
+// The board view that shows nothing, counting the hint lines it was asked to draw.
+struct RecordedBoard : BoardView {
+    int hintLines = 0;
+    BoardView* previous = BoardView::Install(this);
+    ~RecordedBoard() override { BoardView::Install(previous); }
+    void DrawLine(engine::Vec2 a, engine::Vec2 b, LineLinkType type, engine::Vec2 z1, engine::Vec2 z2, bool tip) override
+    {
+        hintLines += tip ? 1 : 0;
+        BoardView::DrawLine(a, b, type, z1, z2, tip);
+    }
+};
+
 class GameTest : public ::testing::Test {
 protected:
     explicit GameTest(uint64_t seed = 7) : world(engine::WorldOptions{true, 1.0 / 60.0, true, seed}) {}
@@ -107,12 +120,12 @@ protected:
     }
 
     // The props whose offer screen was asked for, in order.
-    static std::vector<int32_t> PropOffers()
+    std::vector<int32_t> PropOffers() const
     {
         std::vector<int32_t> ids;
-        for (const auto& r : UIManager::Instance().Requests())
-            if (r.View == "GetPropUI_UIView")
-                ids.push_back(std::any_cast<int32_t>(r.Data));
+        for (const auto& r : views.requests)
+            if (r.view == "GetPropUI_UIView")
+                ids.push_back(std::any_cast<int32_t>(r.data));
         return ids;
     }
 
@@ -124,6 +137,8 @@ protected:
         return n;
     }
 
+    RecordedViews views;  // what the board and the level asked to open
+    RecordedBoard board;  // the board shows nowhere
     engine::World world;
     std::vector<std::string> logLines;
 };

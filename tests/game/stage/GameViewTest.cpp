@@ -2,7 +2,7 @@
 
 #include "game/board/MapManager.h"
 #include "game/infra/MsgDefine.h"
-#include "game/stage/PlayLevel.h"
+#include "game/entry/PlayLevel.h"
 
 namespace stagetest {
 namespace {
@@ -159,17 +159,8 @@ TEST_F(Stage, TheReminderShakesTheHintButtonOnlyWhenItIsUnlocked)
 namespace stagetest {
 namespace {
 
-TEST_F(StageTest, TheDevelopmentEntryEndsOnTimeUpWithOneResultLine)
+TEST(PlayLevelResult, TheResultLineSaysHowTheLevelEnded)
 {
-    auto& game = GameManager::Instance();
-    std::vector<GameSettlementEnum> ends;
-    game.OnLevelEnd = [&](GameSettlementEnum k) { ends.push_back(k); };
-    game.IsPause = false;
-    game.GameTime = 0.5f;
-    world.StepSeconds(1.0);
-    ASSERT_EQ(ends, std::vector<GameSettlementEnum>{GameSettlementEnum::Lose_TimeDown});
-    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 0);  // the entry took the end
-    game.OnLevelEnd = nullptr;
     playlevel::Result r{false, "time up", 5, 12, 0};
     EXPECT_EQ(r.Line(), "level 5 lost (time up): score 12, time left 0.0 s");
     r = {true, "won", 7, 300, 41.26f};
