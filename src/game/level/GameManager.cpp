@@ -5,6 +5,8 @@
 
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "game/board/BoardView.h"
+#include "game/core/WhileAlive.h"
 #include "game/board/ControlManager.h"
 #include "game/board/LevelRecord.h"
 #include "game/board/MapManager.h"
@@ -15,8 +17,6 @@
 #include "game/level/PlayerGuideManager.h"
 #include "game/net/NetManager.h"
 #include "game/playerdata/PlayerDataManager.h"
-#include "game/stage/GameViewManager.h"
-#include "game/stage/LineDrawer.h"
 #include "game/playerdata/PlayerDataViews.h"
 
 using engine::WaitForSeconds;
@@ -60,7 +60,7 @@ void GameManager::StartGame(int32_t level)
     SkinId = record->skin;
     MapManager::Instance().CreateMap();
     ControlManager::Instance().InitMergeStepInfos();
-    GameViewManager::Instance().InitLevelData();
+    BoardView::Get().InitLevelData();
     ControlManager::Instance().CheckMap(-1, -1, -1, -1);
     PlayerGuideManager::Instance().StartGuide();
     SoundController::Instance().PlaySound(9 /* Freezen */, false, 1.0f);
@@ -85,7 +85,7 @@ void GameManager::TickTime()
         OnTimeUp();
     const auto whole = static_cast<int32_t>(GameTime);
     if (whole != shownSecond) {
-        GameViewManager::Instance().OnTimeInfo();
+        BoardView::Get().OnTimeInfo();
         shownSecond = whole;
     }
 }
@@ -100,7 +100,7 @@ void GameManager::OnTimeUp()
 void GameManager::OnGetScore(int32_t n, float duration)
 {
     Score += n;
-    GameViewManager::Instance().OnProgressInfo(duration);
+    BoardView::Get().OnProgressInfo(duration);
 }
 
 void GameManager::OnRevive(GameSettlementEnum kind)
@@ -129,9 +129,9 @@ engine::Routine GameManager::SettlementRoutine()
         const auto n = static_cast<int32_t>(GameTime);
         const int32_t count = std::min(n, GameConfig::StarFlyMaxCount);
         GameTime = 0;
-        GameViewManager::Instance().OnTimeInfo();
+        BoardView::Get().OnTimeInfo();
         for (int32_t i = 0; i < count; ++i) {
-            const float d = LineDrawer::Instance().FlyStar();
+            const float d = BoardView::Get().FlyStar();
             co_await WaitForSeconds(0.1f);
             OnGetScore((n * i) / count, d + 0.1f);
         }
@@ -140,9 +140,10 @@ engine::Routine GameManager::SettlementRoutine()
         co_await WaitForSeconds(0.1f);
     }
     if (settlement == GameSettlementEnum::Win && OfflinePass)
-        OfflinePass(LevelId, [this] { OnPassMissionDone(); });
+        OfflinePass(LevelId, WhileAlive(*this, &GameManager::OnPassMissionDone));
     else if (settlement == GameSettlementEnum::Win)
-        NetManager::Instance().PassMission([this] { OnPassMissionDone(); }, [this] { OnPassMissionFailed(); }, LevelId);
+        NetManager::Instance().PassMission(WhileAlive(*this, &GameManager::OnPassMissionDone),
+                                           WhileAlive(*this, &GameManager::OnPassMissionFailed), LevelId);
     else
         ModelViews::Get().OpenSettlement(settlement);
 }
@@ -166,5 +167,5 @@ void GameManager::ChangeSkin()
         return;
     }
     SkinId = others[static_cast<size_t>(engine::RandomRange(0, static_cast<int>(others.size())))];
-    GameViewManager::Instance().PlayThemeAni();
+    BoardView::Get().PlayThemeAni();
 }

@@ -7,7 +7,7 @@
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/playerdata/GetThemeUIInfo.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 #include "game/screens/menu/GetThemeUI_UIView.h"
 #include "game/screens/menu/LotteryUI_UIView.h"
 #include "game/screens/menu/StarUI_UIView.h"

@@ -14,6 +14,7 @@
 #include "engine/Math.h"
 #include "engine/Routine.h"
 #include "game/board/LinkEnums.h"
+#include "game/core/FrameOrder.h"
 #include "game/core/Singletons.h"
 #include "game/stage/FlyingStar.h"
 #include "game/stage/LineGroup.h"
@@ -26,6 +27,8 @@ class GUI_TileItemCom;
 
 class LineDrawer : public SceneSingleton<LineDrawer> {
 public:
+    static constexpr FrameOrder frameOrder = FrameOrder::LineDrawer;
+
     struct LinkDrawRequest {
         engine::Vec2 tile1, tile2;
         LineLinkType linkType = LineLinkType::NonePoint;
@@ -62,7 +65,6 @@ private:
     void ShowCornerMark(engine::Vec2 cell, bool first);
     void ShowHintTiles(engine::Vec2 tile1, engine::Vec2 tile2);
     void DropPools();
-    engine::Routine UnboundStarRoutine(float delay);
 
     std::deque<LinkDrawRequest> pendingLinks;
     engine::Handle<GameStage::GUI_TileCom> tileCom;

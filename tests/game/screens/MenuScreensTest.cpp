@@ -69,6 +69,7 @@ TEST_F(MenuScreenTest, APiggyBankFullEnoughOpensByItselfAfterTheThirdKeyAndPaysI
     world->StepSeconds(1.0);
     EXPECT_TRUE(view->IsShowing);
     EXPECT_EQ(pd().coinInfo().CoinsNum(), coins);  // not before 1.5 s
+    EXPECT_NE(world->FindIncludingInactive("Gold"), nullptr);  // the coin fountain
     Shot("PiggyBank/opening");
     world->StepSeconds(0.6);
     EXPECT_EQ(pd().coinInfo().CoinsNum(), coins + 1000);
@@ -82,6 +83,8 @@ TEST_F(MenuScreenTest, APiggyBankFullEnoughOpensByItselfAfterTheThirdKeyAndPaysI
     Press(*main->m_CloseBtn);
     world->StepSeconds(0.5);
     EXPECT_FALSE(view->IsShowing);
+    world->StepFrames(1);
+    EXPECT_EQ(world->FindIncludingInactive("Gold"), nullptr);  // it goes with the screen
 }
 
 TEST_F(MenuScreenTest, APiggyBankUnder1000CoinsSaysNotEnoughWhateverTheKeys)
@@ -157,6 +160,8 @@ TEST_F(RewardBoxTest, TheBoxListsTheStarBoxAndTheTaskAwardsMergedByPropWithTheCo
     EXPECT_FALSE(pd().playerTaskInfo().CanGetTaskAward());
     EXPECT_EQ(Tips(), std::vector<std::string>{LanguageData::GetLocalization("奖励已发放")});
     EXPECT_EQ(ui().GetShowingUI<OpenBoxUI_UIView>(), nullptr);
+    world->StepFrames(1);
+    EXPECT_EQ(world->FindIncludingInactive("Partical"), nullptr);
 }
 
 TEST_F(RewardBoxTest, DoublingAfterTheAdvertPaysEverythingTwice)
@@ -173,7 +178,7 @@ TEST_F(RewardBoxTest, DoublingAfterTheAdvertPaysEverythingTwice)
 
 // ---------------------------------------------------------------- rating prompt
 
-TEST_F(MenuScreenTest, OnlyFiveStarsOpenTheStorePage)
+TEST_F(MenuScreenTest, SubmittingClosesThePromptAndOnlyFiveStarsOpenTheStorePage)
 {
     const fs::path record = fs::temp_directory_path() / ("vossik-url-" + std::to_string(getpid()));
     const fs::path opener = record.string() + ".sh";
@@ -181,15 +186,16 @@ TEST_F(MenuScreenTest, OnlyFiveStarsOpenTheStorePage)
     fs::permissions(opener, fs::perms::owner_all);
     setenv("VOSSIK_URL_OPENER", opener.c_str(), 1);
     Start();
-    for (int stars : {4, 5}) {
+    for (int stars : {0, 4, 5}) {
         SCOPED_TRACE(stars);
         auto* view = ui().OpenUI<StarUI_UIView>();
         auto* main = dynamic_cast<Menu::GUI_StarUI*>(view->MainCom())->m_MainCom;
         world->StepSeconds(0.4);
         EXPECT_EQ(main->m_StarState->selectedIndex(), 0);
         ASSERT_EQ(main->m_StarList->numItems(), 5);
-        Press(*main->m_StarList->GetChildAt(stars - 1));
-        EXPECT_EQ(main->m_StarState->selectedIndex(), 1);
+        if (stars > 0)
+            Press(*main->m_StarList->GetChildAt(stars - 1));
+        EXPECT_EQ(main->m_StarState->selectedIndex(), stars > 0 ? 1 : 0);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(dynamic_cast<Menu::GUI_StarBtn*>(main->m_StarList->GetChildAt(i))->m_select->selectedIndex(),
                       i < stars ? 1 : 0);

@@ -1,7 +1,9 @@
 #include "game/screens/menu/MenuScreens.h"
 
 #include "game/screens/menu/GetThemeUI_UIView.h"
+#include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/LotteryUI_UIView.h"
+#include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/OpenBoxUI_UIView.h"
 #include "game/screens/menu/PiggyBankUI_UIView.h"
 #include "game/screens/menu/SettingUI_UIView.h"
@@ -22,6 +24,9 @@ void RegisterViews()
     UIManager::RegisterViewType<ThemeUI_UIView>();
     UIManager::RegisterViewType<GetThemeUI_UIView>();
     UIManager::RegisterViewType<SettingUI_UIView>();
+    // The way in: the settlement's and the pause screen's way home opens the menu by name.
+    UIManager::RegisterViewType<LoadingUI_UIView>();
+    UIManager::RegisterViewType<MainMenu_UIView>();
 }
 
 }  // namespace menuscreens
