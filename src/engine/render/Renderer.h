@@ -48,6 +48,7 @@ private:
     friend class Renderer;
     Texture(std::shared_ptr<RenderDevice> device, SDL_Texture* texture, int w, int h, std::string name);
     std::shared_ptr<RenderDevice> device;
+    uint64_t serial = 0;  // never reused: keys the cache of scaled copies
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
@@ -97,7 +98,19 @@ struct RenderStats {
     size_t textCacheBytes = 0;
     size_t textCacheHits = 0;    // since start
     size_t textCacheMisses = 0;  // since start
+    size_t scaledCopies = 0;     // pictures kept scaled to the size they are drawn at
+    size_t scaledBytes = 0;
+    int composited = 0;          // draws our own compositor made this frame
 };
+
+// How a software frame (headless, or a window on the software renderer) makes its pixels.
+//   Cached: each picture is scaled once to the size it is drawn at and kept (least recently used
+//           copies dropped past a budget); a piece that is one colour (a nine-slice centre, a
+//           plain panel) is filled; our own premultiplied SIMD compositor blends the rest.
+//   Sdl:    every draw goes to SDL's software renderer, scaling and blending per draw. It is the
+//           reference the cached path is checked against.
+// Rotated, flipped and partly filled images and the shapes go to SDL's renderer either way.
+enum class PixelPath { Cached, Sdl };
 
 class Renderer {
 public:
@@ -187,6 +200,11 @@ public:
     // The current output as RGBA bytes, row by row.
     std::vector<uint8_t> ReadPixels(int* width = nullptr, int* height = nullptr) const;
     RenderStats Stats() const;
+    // Software frames only; a windowed hardware renderer always draws through SDL.
+    void SetPixelPath(PixelPath p);
+    PixelPath GetPixelPath() const;
+    // Bounds the memory the scaled copies may take.
+    void SetScaledCacheLimit(size_t maxBytes);
 
     struct Impl;
 
