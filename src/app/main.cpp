@@ -124,7 +124,12 @@ int main(int argc, char** argv)
     if (cl->headless) {
         platform = engine::CreateHeadlessPlatform();
     } else {
-        platform = engine::CreateWindowPlatform({});
+        engine::WindowOptions window;
+        using Choice = engine::WindowOptions::RendererChoice;
+        window.renderer = cl->renderer == "gpu"        ? Choice::Gpu
+                          : cl->renderer == "software" ? Choice::Software
+                                                       : Choice::Auto;
+        platform = engine::CreateWindowPlatform(window);
         if (!platform) {
             std::fprintf(stderr, "vossik: no window could be opened; run with --headless\n");
             return 1;

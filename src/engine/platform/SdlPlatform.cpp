@@ -9,6 +9,33 @@
 namespace engine {
 
 namespace {
+// The name of the OpenGL driver a context gets on this display ("" when there is none).
+std::string OpenGlDriver()
+{
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe)
+        return {};
+    std::string name;
+    if (SDL_GLContext gl = SDL_GL_CreateContext(probe)) {
+        using GetString = const unsigned char* (*)(unsigned int);
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+            if (const unsigned char* s = get(kGlRenderer))
+                name = reinterpret_cast<const char*>(s);
+        SDL_GL_DeleteContext(gl);
+    }
+    SDL_DestroyWindow(probe);
+    return name;
+}
+
+bool SoftwareGl(const std::string& driver)
+{
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader", "Basic Render"})
+        if (driver.find(soft) != std::string::npos)
+            return true;
+    return false;
+}
+
 class SdlPlatform final : public Platform {
 public:
     bool Open(const WindowOptions& o)
@@ -24,8 +51,19 @@ public:
             Log::Error(std::string("cannot open a window: ") + SDL_GetError());
             return false;
         }
+        using Choice = WindowOptions::RendererChoice;
+        bool software = o.renderer == Choice::Software;
+        if (o.renderer == Choice::Auto) {
+            const std::string driver = OpenGlDriver();
+            if (SoftwareGl(driver)) {
+                Log::Info("renderer: the OpenGL driver is a software one (" + driver +
+                          "); drawing with the CPU compositor instead (--renderer gpu to keep OpenGL)");
+                software = true;
+            }
+        }
         Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        renderer = SDL_CreateRenderer(window, -1, flags);
+        if (!software)
+            renderer = SDL_CreateRenderer(window, -1, flags);
         if (!renderer)
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) {
