@@ -1,0 +1,37 @@
+// The offer for a prop that has run out (opened with the prop id, an int32): buy one unit for
+// the price of the first shop item that sells it, or take one of today's free claims for a
+// rewarded advert. The level's pause flag is set while the offer shows.
+#pragma once
+
+#include <cstdint>
+
+#include "game/ui/BaseUIView.h"
+
+namespace Menu {
+class GUI_GetPropUI;
+}
+
+class GetPropUI_UIView : public BaseUIView {
+public:
+    static constexpr const char* GetPropPlacement = "_GetProp";
+
+    void OnOpen(const std::any& data) override;
+    void OnShown() override;
+    void OnHidden() override;
+    void OnLanguage() override;
+
+    int32_t OfferedPropId() const { return offeredPropId; }
+    int32_t ShopItemId() const { return shopItemId; }
+    int32_t Price() const { return price; }
+
+private:
+    Menu::GUI_GetPropUI* Com() const;
+    void Fill();
+    void Buy();
+    void Watch();
+    void OnMoneyUpdate();
+
+    int32_t offeredPropId = 0;
+    int32_t shopItemId = 0;  // 0: no shop item sells the prop
+    int32_t price = 0;
+};
