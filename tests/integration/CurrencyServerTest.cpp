@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <tuple>
+#include <type_traits>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -15,9 +18,12 @@
 #include "game/net/HttpUtils.h"
 #include "game/net/NetManager.h"
 #include "game/net/Wire.h"
+#include "game/screens/menu/GameBackUI_UIView.h"
 #include "game/playerdata/CashInfo.h"
 #include "game/ui/UIHelper.h"
 #include "uikit/UIPackage.h"
+#include "uikit/UIRenderer.h"
+#include "engine/render/Renderer.h"
 
 using json = nlohmann::json;
 using testnet::DevConfig;
@@ -228,3 +234,83 @@ TEST_F(CurrencyServer, AWalletWithTwentyFiveWithdrawsTwentyOnceAndShowsTheRest)
     world.StepSeconds(0.5);
     EXPECT_FALSE(Showing<SubmitInfoUI_UIView>());
 }
+
+namespace {
+
+struct Aspect {
+    const char* name;
+    int w, h;
+};
+
+class CurrencyScreenshots : public CurrencyServer,
+                            public ::testing::WithParamInterface<std::tuple<const char*, Aspect>> {
+protected:
+    std::string Language() const override { return std::get<0>(GetParam()); }
+};
+
+// Visible texts that still show a designer's stand-in or an unfilled placeholder.
+void FindStandIns(const uikit::GObject& o, const std::string& path, std::vector<std::string>& out)
+{
+    if (!o.InternalVisible())
+        return;
+    if (dynamic_cast<const uikit::GTextField*>(&o)) {
+        const std::string t = o.text();
+        if (t == "Text" || t.find("{0}") != std::string::npos || t.find("{1}") != std::string::npos)
+            out.push_back(path + ": " + t);
+    }
+    if (auto* c = dynamic_cast<const uikit::GComponent*>(&o))
+        for (auto& ch : c->Children())
+            FindStandIns(*ch, path + "/" + ch->name, out);
+}
+
+}  // namespace
+
+// Every currency screen with this account's data over the menu's background, into
+// build/screenshots/currency/<aspect>/<language>_<screen>.png for looking at.
+TEST_P(CurrencyScreenshots, EveryScreenWithTheAccountsData)
+{
+    const Aspect& a = std::get<1>(GetParam());
+    const std::string lang = Language().substr(0, 2);
+    const std::string dir = std::string(VOSSIK_SCREENSHOT_DIR) + "/" + a.name;
+    std::filesystem::create_directories(dir);
+    world.input().screenSize = {static_cast<float>(a.w), static_cast<float>(a.h)};
+    uikit::GRoot::Instance().ApplyWindowSize(world.input().screenSize);
+    auto renderer = engine::Renderer::CreateHeadless(a.w, a.h);
+    uikit::UIRenderer::Attach(*renderer);
+    auto packPictures = uikit::UIRenderer::pictureSource;
+    uikit::UIRenderer::pictureSource = [packPictures](const std::string& name) -> engine::TextureRef {
+        if (engine::ResourceStore::Contains(name + ".png"))
+            return engine::ResourceStore::Load<engine::Texture>(name + ".png");
+        return packPictures ? packPictures(name) : nullptr;
+    };
+    GameBackUI_UIView::SetGameBack("DefaultBack", "MainBg");
+    auto shoot = [&](const std::string& screen, const std::function<void()>& open, auto viewTag) {
+        using View = typename decltype(viewTag)::type;
+        open();
+        world.StepSeconds(0.6);
+        renderer->RenderFrame();
+        std::string error;
+        EXPECT_TRUE(renderer->SavePng(dir + "/" + lang + "_" + screen + ".png", &error)) << error;
+        std::vector<std::string> standIns;
+        FindStandIns(*UIManager::Instance().GetUI<View>()->MainCom(), screen, standIns);
+        EXPECT_TRUE(standIns.empty()) << standIns.front();
+        UIManager::Instance().CloseUI<View>();
+    };
+    shoot("Shop", [] { UIManager::Instance().OpenUI<ShopUI_UIView>(); }, std::type_identity<ShopUI_UIView>{});
+    shoot("PropOffer", [] { UIManager::Instance().OpenUI<GetPropUI_UIView>(int32_t{2}); },
+          std::type_identity<GetPropUI_UIView>{});
+    shoot("Energy", [] { UIManager::Instance().OpenUI<GetFrequencyUI_UIView>(); },
+          std::type_identity<GetFrequencyUI_UIView>{});
+    shoot("Wallet", [] { UIManager::Instance().OpenUI<CionBackUI_UIView>(); }, std::type_identity<CionBackUI_UIView>{});
+    shoot("CashOut", [&] {
+        UIManager::Instance().OpenUI<SubmitInfoUI_UIView>();
+        Main<Menu::GUI_SubmitInfoUI, SubmitInfoUI_UIView>().m_Submit->m_EmailInput->SetText("player@mail.com");
+    }, std::type_identity<SubmitInfoUI_UIView>{});
+    UIManager::Instance().ClearAll();
+    uikit::UIRenderer::pictureSource = packPictures;
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveLanguagesThreeAspects, CurrencyScreenshots,
+                         ::testing::Combine(::testing::Values("en_US", "in_ID", "ja_JP", "ko_KR", "ru_RU"),
+                                            ::testing::Values(Aspect{"9x16", 1080, 1920}, Aspect{"9x21", 1080, 2520},
+                                                              Aspect{"3x4", 1440, 1920})));

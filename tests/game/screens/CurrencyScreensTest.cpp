@@ -257,4 +257,4 @@ INSTANTIATE_TEST_SUITE_P(FiveLanguages, CurrencyScreensByLanguage,
                                            LanguageCase{"in_ID", "200000", "Rp", 4, "Dompetku"},
                                            LanguageCase{"ja_JP", "2000", "¥", 1, "ウォレット"},
                                            LanguageCase{"ko_KR", "20000", "₩", 2, "내 지갑"},
-                                           LanguageCase{"ru_RU", "1500", "₽", 3, "Мой кошелёк"}));
+                                           LanguageCase{"ru_RU", "1500", "руб.", 3, "Мой кошелёк"}));

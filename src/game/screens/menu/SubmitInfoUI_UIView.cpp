@@ -21,9 +21,10 @@ constexpr int IndonesianPage = 4;
 struct Service {
     const char* shown;  // in the form's own language
     const char* sent;
+    uint32_t colour;    // of its name, after the service's own
 };
-constexpr Service KoreanServices[] = {{"카카오페이", "kakao"}, {"네이버페이", "naver"}};
-constexpr Service IndonesianServices[] = {{"DANA", "dana"}, {"OVO", "ovo"}};
+constexpr Service KoreanServices[] = {{"카카오페이", "kakao", 0x8a6d00}, {"네이버페이", "naver", 0x03a94d}};
+constexpr Service IndonesianServices[] = {{"DANA", "dana", 0x108ee9}, {"OVO", "ovo", 0x4c3494}};
 
 // What a field's text is fit for sending: characters counted, or -1 when the text is not
 // UTF-8 or holds a control character (line breaks, tabs, C0/C1 controls, line separators).
@@ -73,8 +74,13 @@ void SubmitInfoUI_UIView::FillServices(Menu::GUI_SubmitCom& form)
 {
     auto fill = [&form](uikit::GList* list, const Service (&services)[2]) {
         list->RemoveChildrenToPool();
-        for (const Service& s : services)
-            list->AddItemFromPool(Menu::GUI_PaySelect::URL).SetText(s.shown);
+        for (const Service& s : services) {
+            auto* item = dynamic_cast<Menu::GUI_PaySelect*>(&list->AddItemFromPool(Menu::GUI_PaySelect::URL));
+            if (!item)
+                continue;
+            item->m_title->SetText(s.shown);
+            item->m_title->SetColor(engine::Color::FromHex(s.colour));
+        }
         // The picked entry is the service: the list's selection drives the "type" page.
         list->onClickItem.Set([&form, list](uikit::EventContext& c) {
             form.m_type->SetSelectedIndex(c.data ? std::max(0, list->GetChildIndex(*c.data)) : 0);
