@@ -391,14 +391,19 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
     try {
         // One replay guard for every path, kept in the store: a body is taken once, whatever path
         // it is sent to, and still after a restart.
-        if (!tx.ClaimNonce(r.nonce, r.ts))
-            throw Refusal{409, "replay"};
+        const bool fresh = tx.ClaimNonce(r.nonce, r.ts);
         const bool keepsAnswer = !r.requestId.empty() && ChangesValue(r.path);
+        if (!fresh && !keepsAnswer)
+            throw Refusal{409, "replay"};
         if (keepsAnswer) {
-            if (auto prev = tx.FindAnswer(id, r.requestId)) {
+            // A body sent twice (an HTTP client may resend it on a new connection) or a retry of
+            // a request already applied: its answer again, nothing changes.
+            auto prev = tx.FindAnswer(id, r.requestId);
+            if (!fresh && !prev)
+                throw Refusal{409, "replay"};
+            if (prev) {
                 if (prev->path != r.path)
                     throw Refusal{409, "request id used for another path"};
-                // A retry of a request already applied: its answer again, nothing changes.
                 Reply again;
                 again.body = prev->body;
                 again.accountId = id;

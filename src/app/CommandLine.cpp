@@ -23,7 +23,9 @@ std::string Usage()
            "  --config FILE       client configuration file (default in the data folder)\n"
            "  --lang LL_CC        device language and country, e.g. en_US, ru_RU\n"
            "  --screenshot FILE   write a PNG of the last frame\n"
-           "  --gallery DIR       write one PNG per UI component into DIR and exit\n"
+           "  --gallery DIR       every screen as the game shows it, with a representative account,\n"
+           "                      at 9:16, 9:21 and 3:4 in the five languages (or --lang's), into\n"
+           "                      DIR/<language>/<aspect>/; the bare UI components into DIR/parts/\n"
            "  --script FILE       run an automation script\n"
            "  --autoplay          let the built-in player play\n"
            "  --host desktop|none the host activity (default desktop; none: no host at all)\n"
@@ -31,6 +33,10 @@ std::string Usage()
            "  --notifications     list the scheduled notifications and when they fire, then exit\n"
            "  --screenshot-frame N  the frame the screenshot shows (default: the last one)\n"
            "  --play-level N      open the game stage on level N (no menu); prints the result\n"
+           "  --session N         with --autoplay: play N levels from the loading screen against the\n"
+           "                      server, through the menu and the end-of-level screens, then go home\n"
+           "  --shots DIR         the session's screenshots: loading, menu, level and its end\n"
+           "  --until-menu        quit at the main menu's first frame and say how long start-up took\n"
            "  --version           print the version\n"
            "  --help              this text\n";
 }
@@ -110,6 +116,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 error = "--play-level wants a level number from 1, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--session") {
+            if (!value(v))
+                return std::nullopt;
+            if (!ParseNumber(v, c.session) || c.session < 1) {
+                error = "--session wants a number of levels from 1, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--until-menu") {
+            c.untilMenu = true;
+        } else if (a == "--shots") {
+            if (!value(c.shots))
+                return std::nullopt;
         } else if (a == "--autoplay") {
             c.autoplay = true;
         } else if (a == "--help" || a == "-h") {
@@ -120,6 +138,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             error = "unknown option '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (c.session > 0 && !c.autoplay) {
+        error = "--session is played by the built-in player: add --autoplay";
+        return std::nullopt;
+    }
+    if (c.session > 0 && c.playLevel > 0) {
+        error = "--session starts at the loading screen; it does not go with --play-level";
+        return std::nullopt;
     }
     return c;
 }

@@ -23,6 +23,9 @@ struct CommandLine {
     std::string host = "desktop";  // --host desktop|none
     bool adsReady = false;         // --ads-ready: the desktop host's adverts are ready at once
     bool notifications = false;    // --notifications: list the scheduled notifications and exit
+    long session = 0;     // --session N: a scripted player plays N levels from the loading screen
+    std::string shots;    // --shots DIR: the session's screenshots (loading, menu, level, end)
+    bool untilMenu = false;  // --until-menu: quit at the first frame of the main menu (start-up timing)
     long playLevel = 0;  // --play-level N: the stage on level N, no menu
     bool help = false;
     bool version = false;

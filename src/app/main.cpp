@@ -1,27 +1,59 @@
 // vossik: the game's executable. Parses the command line, opens the player's data folder
 // and store, builds the world and runs the frame loop windowed or headless.
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FramePacing.h"
+#include "app/ScreenGallery.h"
+#include "app/Session.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/MediaSession.h"
+#include "engine/text/Fonts.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
+#include "game/screens/ModelViewsUI.h"
 #include "game/core/Init.h"
 #include "game/screens/ingame/InGameScreens.h"
+#include "game/screens/menu/MenuScreens.h"
+#include "game/screens/menu/ConfirmUI_UIView.h"
+#include "game/screens/menu/LoadingUI_UIView.h"
+#include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/TipUI_UIView.h"
+#include "game/screens/menu/WaitUI_UIView.h"
 #include "game/stage/PlayLevel.h"
-#include "game/ui/Gallery.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UIRendering.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopHostView.h"
 
+namespace {
+// Start-up timing: at the first frame that shows the main menu, one line with the time since the
+// process started and the part of it the loading screen spent in its own prescribed waits.
+void QuitAtTheMenu(engine::World& world, std::chrono::steady_clock::time_point started)
+{
+    world.AddFrameHook(engine::FramePhase::Render, [&world, started] {
+        if (world.QuitRequested() || !UIManager::HasInstance() || !UIManager::Instance().GetShowingUI<MainMenu_UIView>())
+            return;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::printf("main menu: %.1f ms after start, frame %lld; the loading screen's own waits %.0f ms\n", ms,
+                    static_cast<long long>(world.clock().FrameCount()), LoadingUI_UIView::PrescribedWaitSeconds() * 1000);
+        std::fflush(stdout);
+        world.RequestQuit();
+    });
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto cl = app::ParseCommandLine(args, error);
@@ -38,10 +70,12 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The models open their screens through the screens' side of the seam.
+    screens::InstallModelViews();
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
     if (!cl->gallery.empty())
-        return gallery::Run(cl->gallery);
+        return screengallery::Run(cl->gallery, cl->lang);
 
     const std::string dataDir = cl->dataDir.empty() ? engine::DefaultDataDir() : cl->dataDir;
     if (!engine::EnsureDir(dataDir)) {
@@ -52,8 +86,26 @@ int main(int argc, char** argv)
         std::fputs(host::DescribeNotifications(dataDir, engine::SystemUtcNowMs()).c_str(), stdout);
         return 0;
     }
+    // One running game per data folder: a second one would share its store and its log.
+    std::unique_ptr<engine::FolderLock> folderLock;
+    std::string lockError;
+    switch (engine::FolderLock::Take(dataDir, folderLock, lockError)) {
+    case engine::FolderLock::Result::Taken: break;
+    case engine::FolderLock::Result::HeldElsewhere:
+        std::fprintf(stderr, "vossik: %s\n", lockError.c_str());
+        return 1;
+    case engine::FolderLock::Result::Unlockable:
+        std::fprintf(stderr, "vossik: warning: %s\n", lockError.c_str());
+        break;
+    }
     engine::Log::OpenFile(dataDir + "/vossik.log");
     engine::KeyValueStore store(dataDir + "/store.sqlite");
+    if (store.Unreadable()) {
+        // The player's progress is in that file: playing on without it would look like a loss.
+        std::fprintf(stderr, "vossik: %s\n", store.Problem().c_str());
+        engine::Log::OpenFile({});
+        return 1;
+    }
     HttpUtils::LoadClientConfig(cl->configPath.empty() ? dataDir + "/client.conf" : cl->configPath);
 
     engine::WorldOptions wo;
@@ -78,6 +130,11 @@ int main(int argc, char** argv)
     }
     auto media = engine::StartMedia(world, *platform, cl->screenshot,
                                     cl->screenshotFrame > 0 ? cl->screenshotFrame : cl->frames);
+    if (media && media->renderer() && !engine::Fonts::Get("FONT", 32, false, false, false)) {
+        // Every screen is text: without a font the game would run unreadable.
+        std::fprintf(stderr, "vossik: no usable font: the game's font and the system's fonts cannot be opened\n");
+        return 1;
+    }
 
     // The host activity the game finds by class name.
     if (cl->host == "desktop") {
@@ -93,20 +150,41 @@ int main(int argc, char** argv)
     }
 
     ingamescreens::RegisterViews();
+    menuscreens::RegisterViews();
     int code = 0;
-    if (cl->playLevel > 0) {
-        // The development entry prepares what the stage needs itself, without the start-up
-        // object's menu path.
-        code = playlevel::Run(world, *platform, media->renderer(), static_cast<int>(cl->playLevel), cl->autoplay,
-                              cl->frames);
-    } else {
-        // The start-up object, whose sequence runs before the first frame.
-        world.CreateObject("Init").AddComponent<Init>();
-        engine::RunFrames(world, *platform, cl->frames);
-        if (!Init::StartupError().empty()) {
-            std::fprintf(stderr, "vossik: %s\n", Init::StartupError().c_str());
-            code = 1;
+    // Content the game cannot use (a damaged table, say) ends the run with its reason rather
+    // than an abort; the reason names the file.
+    try {
+        if (cl->playLevel > 0) {
+            // The development entry prepares what the stage needs itself, without the start-up
+            // object's menu path.
+            code = playlevel::Run(world, *platform, media->renderer(), static_cast<int>(cl->playLevel), cl->autoplay,
+                                  cl->frames);
+        } else {
+            // The game: the start-up object's sequence runs before the first frame and ends by
+            // opening the loading screen, which brings up the account and the main menu.
+            uirendering::Attach(world, media ? media->renderer() : nullptr);
+            Init::SetFirstScreen([] { UIManager::Instance().OpenUI<LoadingUI_UIView>(); });
+            if (cl->session > 0) {
+                session::Options so;
+                so.levels = static_cast<int>(cl->session);
+                so.shotsDir = cl->shots;
+                code = session::Run(world, *platform, media ? media->renderer() : nullptr, so);
+            } else {
+                if (cl->untilMenu)
+                    QuitAtTheMenu(world, started);
+                world.CreateObject("Init").AddComponent<Init>();
+                framepacing::Run(world, *platform, cl->frames);
+            }
+            if (!Init::StartupError().empty()) {
+                std::fprintf(stderr, "vossik: %s\n", Init::StartupError().c_str());
+                code = 1;
+            }
         }
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("stopped: ") + e.what());
+        std::fprintf(stderr, "vossik: %s\n", e.what());
+        code = 1;
     }
     media.reset();
     engine::Log::OpenFile({});

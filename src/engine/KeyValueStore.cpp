@@ -36,11 +36,38 @@ KeyValueStore::KeyValueStore(std::string p) : path(std::move(p))
         std::filesystem::create_directories(parent, ec);
 
     std::string err;
-    if (OpenAt(path, err))
+    const Outcome first = OpenAt(path, true, err);
+    const bool lockedElsewhere = lastCode == SQLITE_BUSY || lastCode == SQLITE_LOCKED;
+    if (first == Outcome::Opened)
         return;
-    // Damaged or foreign: keep the file as it is, under another name, and start empty.
-    problem = "store " + path + " is unreadable (" + err + ")";
     Close();
+    if (first == Outcome::Unavailable) {
+        // Full disk, a lock held elsewhere, no permission: the file is fine, so it stays as it is.
+        problem = "store " + path + " cannot be opened for writing (" + err + "); the file is kept as it is";
+        const bool hasData = std::filesystem::file_size(path, ec) > 0 && !ec;
+        if (hasData) {
+            std::string roErr;
+            if (OpenAt(path, false, roErr) == Outcome::Opened || (!lockedElsewhere && OpenImmutable(roErr))) {
+                durable = false;
+                problem += "; it is open read-only and progress made now is not saved";
+            } else {
+                Close();
+                unreadable = true;
+                problem += "; it cannot be read either (" + roErr + ")";
+            }
+        } else if (OpenAt(":memory:", true, err) == Outcome::Opened) {
+            // Nothing to lose: play on from memory, and say that nothing is saved.
+            durable = false;
+            problem += "; playing on without saving";
+        } else {
+            Close();
+        }
+        writeProblem = problem;
+        Log::Error(problem);
+        return;
+    }
+    // Damaged or foreign: keep the file as it is, under another name, and start empty.
+    problem = "store " + path + " is damaged (" + err + ")";
     if (std::filesystem::exists(path, ec)) {
         std::string aside = path + ".damaged-" + Stamp();
         for (int n = 1; std::filesystem::exists(aside, ec); ++n)
@@ -48,6 +75,7 @@ KeyValueStore::KeyValueStore(std::string p) : path(std::move(p))
         std::filesystem::rename(path, aside, ec);
         if (ec) {
             problem += "; could not move it aside: " + ec.message();
+            unreadable = true;
             Log::Error(problem);
             return;
         }
@@ -59,7 +87,7 @@ KeyValueStore::KeyValueStore(std::string p) : path(std::move(p))
         problem += "; kept as " + aside + ", starting with an empty store";
     }
     Log::Error(problem);
-    if (!OpenAt(path, err)) {
+    if (OpenAt(path, true, err) != Outcome::Opened) {
         problem += "; a new store could not be created either (" + err + ")";
         Log::Error(problem);
         Close();
@@ -79,42 +107,87 @@ void KeyValueStore::Close()
     db = nullptr;
 }
 
-bool KeyValueStore::OpenAt(const std::string& p, std::string& err)
+namespace {
+// Only the database's own verdict makes a file damaged; anything else passes.
+bool SaysCorrupt(int rc)
 {
-    int rc = sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK) {
-        err = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    rc &= 0xFF;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+}  // namespace
+
+bool KeyValueStore::OpenImmutable(std::string& err)
+{
+    // A read-only open of a journaled store needs its shared-memory file; on a full disk that
+    // cannot be made. When the journal holds nothing, the main file alone is the whole truth.
+    Close();
+    std::error_code ec;
+    if (std::filesystem::file_size(path + "-wal", ec) > 0 && !ec)
         return false;
+    std::string uri = "file:";
+    for (char c : std::filesystem::absolute(path, ec).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
     }
-    sqlite3_busy_timeout(db, 2000);
-    return Verify(err);
+    uri += "?immutable=1";
+    if (OpenAt(uri, false, err) == Outcome::Opened)
+        return true;
+    Close();
+    return false;
 }
 
-bool KeyValueStore::Verify(std::string& err)
+KeyValueStore::Outcome KeyValueStore::OpenAt(const std::string& p, bool writable, std::string& err)
 {
-    auto exec = [&](const char* sql) {
+    const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    int rc = sqlite3_open_v2(p.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        lastCode = rc & 0xFF;
+        err = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        return SaysCorrupt(rc) ? Outcome::Corrupt : Outcome::Unavailable;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    return Verify(writable, err);
+}
+
+KeyValueStore::Outcome KeyValueStore::Verify(bool writable, std::string& err)
+{
+    auto failed = [&](int rc, const char* msg) {
+        lastCode = rc & 0xFF;
+        err = msg ? msg : sqlite3_errmsg(db);
+        return SaysCorrupt(rc) ? Outcome::Corrupt : Outcome::Unavailable;
+    };
+    auto exec = [&](const char* sql) -> std::optional<Outcome> {
         char* msg = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-            err = msg ? msg : sqlite3_errmsg(db);
-            sqlite3_free(msg);
-            return false;
-        }
-        return true;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+        if (rc == SQLITE_OK)
+            return std::nullopt;
+        std::optional<Outcome> o = failed(rc, msg);
+        sqlite3_free(msg);
+        return o;
     };
     // quick_check reads every page, so a damaged file shows itself here.
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
-        err = sqlite3_errmsg(db);
-        return false;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return failed(rc, nullptr);
+    rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(st);
+        return failed(rc, nullptr);
     }
-    bool healthy = sqlite3_step(st) == SQLITE_ROW &&
-                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
-    if (!healthy)
-        err = "integrity check failed";
+    const unsigned char* verdict = sqlite3_column_text(st, 0);
+    const bool healthy = verdict && std::string(reinterpret_cast<const char*>(verdict)) == "ok";
     sqlite3_finalize(st);
-    if (!healthy)
-        return false;
+    if (!healthy) {
+        err = "integrity check failed";
+        return Outcome::Corrupt;
+    }
 
     // A database of somebody else's (tables but not our mark) is foreign.
     int version = 0, tables = 0;
@@ -127,24 +200,53 @@ bool KeyValueStore::Verify(std::string& err)
     sqlite3_finalize(st);
     if (tables > 0 && version != kUserVersion) {
         err = "not a vossik store";
-        return false;
+        return Outcome::Corrupt;
     }
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") || !exec(kSchema))
-        return false;
-    if (version != kUserVersion && !exec(("PRAGMA user_version=" + std::to_string(kUserVersion)).c_str()))
-        return false;
-    if (sqlite3_prepare_v2(db, "SELECT kind, ival, fval, sval FROM kv WHERE key = ?1", -1, &getStmt, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO kv(key, kind, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
-                           "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, ival=excluded.ival, "
-                           "fval=excluded.fval, sval=excluded.sval",
-                           -1, &setStmt, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &delStmt, nullptr) != SQLITE_OK) {
-        err = sqlite3_errmsg(db);
-        return false;
+    if (writable) {
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema})
+            if (auto o = exec(sql))
+                return *o;
+        if (version != kUserVersion)
+            if (auto o = exec(("PRAGMA user_version=" + std::to_string(kUserVersion)).c_str()))
+                return *o;
+    } else if (tables == 0) {
+        err = "the file holds no store yet";
+        return Outcome::Unavailable;
     }
-    return true;
+    const char* sqls[] = {"SELECT kind, ival, fval, sval FROM kv WHERE key = ?1",
+                          "INSERT INTO kv(key, kind, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
+                          "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, ival=excluded.ival, "
+                          "fval=excluded.fval, sval=excluded.sval",
+                          "DELETE FROM kv WHERE key = ?1"};
+    sqlite3_stmt** stmts[] = {&getStmt, &setStmt, &delStmt};
+    for (int i = 0; i < 3; ++i) {
+        rc = sqlite3_prepare_v2(db, sqls[i], -1, stmts[i], nullptr);
+        if (rc != SQLITE_OK)
+            return failed(rc, nullptr);
+    }
+    return Outcome::Opened;
+}
+
+void KeyValueStore::WriteFailed(const std::string& why)
+{
+    if (writeFailed || !durable)
+        return;
+    writeFailed = true;
+    writeProblem = why;
+    Log::Error("store " + path + " cannot be written: progress is not being saved (" + why + ")");
+    if (onWriteFailure && !notified) {
+        notified = true;
+        onWriteFailure(writeProblem);
+    }
+}
+
+void KeyValueStore::OnWriteFailure(std::function<void(const std::string&)> handler)
+{
+    onWriteFailure = std::move(handler);
+    if (onWriteFailure && !Writable() && !notified) {
+        notified = true;
+        onWriteFailure(writeProblem.empty() ? problem : writeProblem);
+    }
 }
 
 std::optional<KeyValueStore::Row> KeyValueStore::Get(const std::string& key) const
@@ -195,6 +297,7 @@ bool KeyValueStore::Set(const std::string& key, Kind kind, int64_t i, double f, 
 {
     if (!db) {
         Log::Error("store write of '" + key + "' dropped: no store is open");
+        WriteFailed("no store is open");
         return false;
     }
     sqlite3_reset(setStmt);
@@ -209,7 +312,9 @@ bool KeyValueStore::Set(const std::string& key, Kind kind, int64_t i, double f, 
     int rc = sqlite3_step(setStmt);
     sqlite3_reset(setStmt);
     if (rc != SQLITE_DONE) {
-        Log::Error("store write of '" + key + "' failed: " + sqlite3_errmsg(db));
+        const std::string why = sqlite3_errmsg(db);
+        Log::Error("store write of '" + key + "' failed: " + why);
+        WriteFailed(why);
         return false;
     }
     return true;

@@ -1,6 +1,11 @@
 #include "engine/Paths.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,5 +51,31 @@ bool EnsureDir(const std::string& dir)
     std::filesystem::create_directories(dir, ec);
     return std::filesystem::is_directory(dir, ec);
 }
+
+FolderLock::Result FolderLock::Take(const std::string& dir, std::unique_ptr<FolderLock>& lock, std::string& error)
+{
+    const std::string file = dir + "/vossik.lock";
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // flock works on a read-only descriptor too
+    if (fd < 0) {
+        error = "cannot make the lock file " + file + ": " + std::strerror(errno);
+        return Result::Unlockable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (e == EWOULDBLOCK) {
+            error = "another vossik is already running with the data folder " + dir;
+            return Result::HeldElsewhere;
+        }
+        error = "cannot lock " + file + ": " + std::strerror(e);
+        return Result::Unlockable;
+    }
+    lock.reset(new FolderLock(fd));
+    return Result::Taken;
+}
+
+FolderLock::~FolderLock() { ::close(fd); }
 
 }  // namespace engine

@@ -1,14 +1,17 @@
 #include "host/DesktopHost.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonDepth.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -42,19 +45,74 @@ std::string RandomHex(size_t bytes)
     return s;
 }
 
-nlohmann::json ReadSchedule(const std::string& path)
+// An entry as addNotification writes it: an object whose members, where present, have the
+// types written (the nine pass-through values and the time it was scheduled).
+bool ValidEntry(const nlohmann::json& e)
+{
+    if (!e.is_object())
+        return false;
+    auto fits = [&](const char* key, int64_t lo, int64_t hi) {
+        auto it = e.find(key);
+        if (it == e.end())
+            return true;
+        if (it->is_number_unsigned())
+            return it->get<uint64_t>() <= static_cast<uint64_t>(hi);
+        return it->is_number_integer() && it->get<int64_t>() >= lo && it->get<int64_t>() <= hi;
+    };
+    constexpr int64_t i32lo = INT32_MIN, i32hi = INT32_MAX, i64lo = INT64_MIN, i64hi = INT64_MAX;
+    for (const char* k : {"id", "hour", "minute", "second", "timeType", "loop"})
+        if (!fits(k, i32lo, i32hi))
+            return false;
+    for (const char* k : {"loopInterval", "scheduledAt"})
+        if (!fits(k, i64lo, i64hi))
+            return false;
+    for (const char* k : {"title", "content"})
+        if (auto it = e.find(k); it != e.end() && !it->is_string())
+            return false;
+    return true;
+}
+
+// The schedule's entries. A file that is not such a schedule is the player's own and is never
+// dropped: with setAside it is moved to notifications.json.damaged-<time> (the next write makes
+// a fresh one), and the entries that were sound are kept.
+nlohmann::json ReadSchedule(const std::string& path, bool setAside)
 {
     std::ifstream in(path);
     if (!in)
         return nlohmann::json::array();
+    nlohmann::json kept = nlohmann::json::array();
+    std::string problem;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
-        auto j = nlohmann::json::parse(in);
-        if (j.is_array())
-            return j;
+        auto j = jsondepth::TooDeep(text) ? nlohmann::json() : nlohmann::json::parse(text);
+        if (!j.is_array())
+            problem = "it is not a list";
+        else
+            for (auto& e : j) {
+                if (ValidEntry(e))
+                    kept.push_back(std::move(e));
+                else if (problem.empty())
+                    problem = "an entry has a member of the wrong type: " + e.dump().substr(0, 200);
+            }
     } catch (const std::exception& e) {
-        engine::Log::Error("notification schedule " + path + " is unreadable: " + e.what());
+        problem = e.what();
     }
-    return nlohmann::json::array();
+    if (problem.empty())
+        return kept;
+    in.close();
+    std::string note;
+    if (setAside) {
+        std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+        const std::string aside = path + ".damaged-" + stamp;
+        note = std::rename(path.c_str(), aside.c_str()) == 0 ? "; kept as " + aside + " and made anew"
+                                                            : "; it could not be moved aside";
+    }
+    engine::Log::Error("notification schedule " + path + " is damaged (" + problem + ")" + note);
+    return kept;
 }
 
 bool WriteSchedule(const std::string& path, const nlohmann::json& j)
@@ -416,7 +474,7 @@ int32_t DesktopHost::addNotification(int32_t id, const std::string& title, const
                                      int32_t minute, int32_t second, int32_t timeType, int32_t loop,
                                      int64_t loopInterval)
 {
-    auto schedule = ReadSchedule(NotificationsPath());
+    auto schedule = ReadSchedule(NotificationsPath(), true);
     nlohmann::json kept = nlohmann::json::array();
     for (auto& e : schedule)
         if (!(e.is_object() && e.value("id", -1) == id))
@@ -440,7 +498,7 @@ int32_t DesktopHost::addNotification(int32_t id, const std::string& title, const
 
 void DesktopHost::removeNotification(int32_t id)
 {
-    auto schedule = ReadSchedule(NotificationsPath());
+    auto schedule = ReadSchedule(NotificationsPath(), true);
     nlohmann::json kept = nlohmann::json::array();
     for (auto& e : schedule)
         if (!(e.is_object() && e.value("id", -1) == id))
@@ -456,6 +514,19 @@ namespace {
 // time each day (every loopInterval seconds instead when loop is set and the interval is not a
 // day); any other timeType fires hour:minute:second after scheduling, then every loopInterval
 // seconds when loop is set.
+// The first of base + k * step (k = 0, 1, ...) after now, without stepping one by one (a step
+// of a second from a time long past would take for ever); saturates instead of overflowing.
+int64_t FirstAfter(int64_t base, int64_t step, int64_t now)
+{
+    if (base > now)
+        return base;
+    const int64_t k = (now - base) / step + 1;
+    int64_t offset = 0, at = 0;
+    if (__builtin_mul_overflow(k, step, &offset) || __builtin_add_overflow(base, offset, &at))
+        return INT64_MAX;
+    return at;
+}
+
 int64_t NextFire(const nlohmann::json& e, int64_t nowMs)
 {
     int64_t h = e.value("hour", 0), m = e.value("minute", 0), s = e.value("second", 0);
@@ -463,10 +534,10 @@ int64_t NextFire(const nlohmann::json& e, int64_t nowMs)
     int64_t scheduled = e.value("scheduledAt", nowMs);
     int64_t nowS = nowMs / 1000;
     if (e.value("timeType", 0) != 1) {
-        int64_t first = scheduled / 1000 + h * 3600 + m * 60 + s;
+        int64_t first = scheduled / 1000 + h * 3600 + m * 60 + s;  // int32 parts: cannot overflow
         if (first >= nowS || !loop || interval <= 0)
             return first;
-        return first + ((nowS - first) / interval + 1) * interval;
+        return FirstAfter(first, interval, nowS);
     }
     std::time_t t = static_cast<std::time_t>(nowS);
     std::tm tm{};
@@ -477,15 +548,13 @@ int64_t NextFire(const nlohmann::json& e, int64_t nowMs)
     tm.tm_isdst = -1;
     int64_t at = static_cast<int64_t>(std::mktime(&tm));
     int64_t step = (loop && interval > 0) ? interval : 86400;
-    while (at <= nowS)
-        at += step;
-    return at;
+    return FirstAfter(at, step, nowS);
 }
 }  // namespace
 
 std::string DescribeNotifications(const std::string& dataDir, int64_t nowUtcMs)
 {
-    auto schedule = ReadSchedule(dataDir + "/notifications.json");
+    auto schedule = ReadSchedule(dataDir + "/notifications.json", false);
     std::ostringstream out;
     if (schedule.empty()) {
         out << "No notifications are scheduled.\n";
@@ -496,9 +565,9 @@ std::string DescribeNotifications(const std::string& dataDir, int64_t nowUtcMs)
             continue;
         std::time_t next = static_cast<std::time_t>(NextFire(e, nowUtcMs));
         std::tm tm{};
-        localtime_r(&next, &tm);
-        char when[32];
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+        char when[32] = "never";
+        if (localtime_r(&next, &tm) && tm.tm_year < 9000)
+            std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
         out << "#" << e.value("id", 0) << "  next " << when << "  " << e.value("title", std::string()) << " — "
             << e.value("content", std::string()) << "  (time " << e.value("hour", 0) << ":" << e.value("minute", 0)
             << ":" << e.value("second", 0) << ", type " << e.value("timeType", 0) << ", loop "

@@ -11,6 +11,18 @@ int EventListener::Add(EventCallback cb)
     return id;
 }
 
+engine::Subscription EventListener::Subscribe(EventCallback cb) { return Owned(Add(std::move(cb))); }
+
+engine::Subscription EventListener::Subscribe(EventCallback0 cb) { return Owned(Add(std::move(cb))); }
+
+engine::Subscription EventListener::Owned(int id)
+{
+    return engine::Subscription([weak = std::weak_ptr<EventListener*>(self), id] {
+        if (auto s = weak.lock())
+            (*s)->Remove(id);
+    });
+}
+
 int EventListener::Add(EventCallback0 cb)
 {
     return Add(EventCallback([f = std::move(cb)](EventContext&) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Subscription.h"
 
 namespace uikit {
 
@@ -27,6 +29,15 @@ using EventCallback0 = std::function<void()>;
 
 class EventListener {
 public:
+    EventListener() = default;
+    // Not copyable: subscriptions belong to the listener they were made on.
+    EventListener(const EventListener&) = delete;
+    EventListener& operator=(const EventListener&) = delete;
+
+    // Adds a callback owned by the returned subscription: it is removed when the subscription
+    // goes; a subscription that outlives the object (and so this listener) does nothing.
+    [[nodiscard]] engine::Subscription Subscribe(EventCallback cb);
+    [[nodiscard]] engine::Subscription Subscribe(EventCallback0 cb);
     // Adds a callback; returns an id for Remove.
     int Add(EventCallback cb);
     int Add(EventCallback0 cb);
@@ -41,6 +52,7 @@ public:
     void Call();
 
 private:
+    engine::Subscription Owned(int id);
     struct Entry {
         int id;
         EventCallback cb;
@@ -49,6 +61,8 @@ private:
     std::vector<Entry> entries;
     int nextId = 1;
     int calling = 0;
+    // Watched by subscriptions, to know whether this listener still exists.
+    std::shared_ptr<EventListener*> self = std::make_shared<EventListener*>(this);
 };
 
 }  // namespace uikit

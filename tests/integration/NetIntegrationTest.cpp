@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "DevServer.h"
 #include "QueryDb.h"
+#include "LossyProxy.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 #include "game/infra/Messenger.h"
@@ -216,8 +218,9 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     Game g(config);
     ASSERT_TRUE(g.RegisterAndLogin());
     int money = 0, lottery = 0;
-    Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate::Keyed(&money, [&] { ++money; }));
-    Messenger::AddListener(MsgDefine::OnLotteryRed, engine::Delegate::Keyed(&lottery, [&] { ++lottery; }));
+    const auto moneySub = Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate::Keyed(&money, [&] { ++money; }));
+    const auto lotterySub =
+        Messenger::AddListener(MsgDefine::OnLotteryRed, engine::Delegate::Keyed(&lottery, [&] { ++lottery; }));
 
     // Spend energy behind the wait view.
     ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().CostStrength(s, e); }));
@@ -225,7 +228,7 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     EXPECT_GT(UserInfo::LeftRecoverStrengthMilliseconds, 590000);
     EXPECT_EQ(g.net().Screens().waitOpened, 1);
     EXPECT_EQ(g.net().Screens().waitClosed, 1);
-    EXPECT_EQ(Keys(g.LastTo("/connect/gonext")->body), With({"RewardId"}));
+    EXPECT_EQ(Keys(g.LastTo("/connect/gonext")->body), With({"RewardId", "ReqId"}));
 
     // Level 1 pays coins, level 2 cash (the amount alone is added).
     ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().PassMission(s, e, 1); }));
@@ -233,7 +236,7 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     EXPECT_EQ(UserInfo::CurLevel, 2);
     EXPECT_EQ(UserInfo::passRewardInfo.This, 2);
     EXPECT_EQ(UserInfo::passRewardInfo.Type, 2);
-    EXPECT_EQ(Keys(g.LastTo("/connect/reward")->body), With({"RewardId", "Mutiple"}));
+    EXPECT_EQ(Keys(g.LastTo("/connect/reward")->body), With({"RewardId", "Mutiple", "ReqId"}));
     ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().PassMission(s, e, 2); }));
     EXPECT_EQ(UserInfo::Usd, 2050);
     EXPECT_EQ(UserInfo::CurLevel, 3);
@@ -253,7 +256,7 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     EXPECT_EQ(UserInfo::wheelRewardInfo->This, 9);
     EXPECT_NE(UserInfo::wheelRewardInfo->Id, claimed.Id);
     EXPECT_EQ(lottery, 1);
-    EXPECT_EQ(Keys(g.LastTo("/connect/spin")->body), With({"RewardId"}));
+    EXPECT_EQ(Keys(g.LastTo("/connect/spin")->body), With({"RewardId", "ReqId"}));
 
     // Advert energy.
     ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().WatchVideoAddStrength(s, e); }));
@@ -333,21 +336,143 @@ TEST_F(NetIntegration, WithTheServerDownRetriesWaitBehindTheWaitViewAndSucceedOn
     EXPECT_EQ(UserInfo::Strength, 4);  // spent once
 }
 
-TEST_F(NetIntegration, OneRetryRecordIsSharedByEveryOperation)
+TEST_F(NetIntegration, ARetryRepeatsItsOwnCallNeverTheOneStartedAfterIt)
 {
     Game g(config);
     ASSERT_TRUE(g.RegisterAndLogin());
     server.Kill();
-    int spent = 0;
+    int spent = 0, watched = 0;
     g.net().CostStrength([&] { ++spent; }, {});
-    g.net().QueryStrength();  // started right after: the record now names it
+    g.net().QueryStrength();  // started right after: the record names it, its retry does not
     EXPECT_EQ(g.net().LastOperation(), "QueryStrength");
     EXPECT_EQ(g.net().LastArgumentCount(), 0);
     g.StepFor(3.0);
-    // The spend's 2-second retry repeated the query, not the spend.
-    EXPECT_EQ(g.CountTo("/connect/gonext"), 1);
-    EXPECT_GE(g.CountTo("/connect/strength"), 2);
-    EXPECT_EQ(spent, 0);
+    EXPECT_GE(g.CountTo("/connect/gonext"), 2);
+    EXPECT_EQ(g.CountTo("/connect/strength"), 1);
+    // An advert's energy asked for while the spend still waits: each retries itself.
+    g.net().WatchVideoAddStrength([&] { ++watched; }, {});
+    g.StepFor(0.5);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(g.StepUntil([&] { return spent == 1 && watched == 1; }));
+    g.StepFor(2.5);  // no retry is left over
+    EXPECT_EQ(g.net().PendingRetries(), 0);
+    EXPECT_EQ(spent, 1);
+    EXPECT_EQ(watched, 1);
+    // Every retry of a call carried its id; the two calls had different ones.
+    std::set<std::string> spendIds, advertIds;
+    for (const auto& s : g.sent) {
+        if (s.url.find("/connect/gonext") != std::string::npos)
+            spendIds.insert(json::parse(s.body)["ReqId"].get<std::string>());
+        if (s.url.find("/connect/strength/adv") != std::string::npos)
+            advertIds.insert(json::parse(s.body)["ReqId"].get<std::string>());
+    }
+    EXPECT_EQ(spendIds.size(), 1u);
+    EXPECT_EQ(advertIds.size(), 1u);
+    EXPECT_NE(*spendIds.begin(), *advertIds.begin());
+    UserInfo::Reset();
+    ASSERT_TRUE(g.SyncTime());
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().Login(s, e); }));
+    EXPECT_EQ(UserInfo::Strength, 5 - 1 + 2);
+    EXPECT_EQ(UserInfo::DailyADStrength, 4);
+}
+
+// The game through a proxy that loses the answer of a request the server applied.
+struct LostAnswers : NetIntegration {
+    std::unique_ptr<testnet::LossyProxy> proxy;
+    std::string conf;
+    void SetUp() override
+    {
+        NetIntegration::SetUp();
+        proxy = std::make_unique<testnet::LossyProxy>(config.port);
+        conf = (config.dir / "proxied.conf").string();
+        std::ofstream out(conf);
+        out << "request_key = " << config.RequestKeyHex() << "\napi_host = https://127.0.0.1:" << proxy->Port()
+            << "\ntime_host = https://127.0.0.1:" << config.port << "\nca_file = " << config.CaFile() << "\n";
+        out.close();
+        std::filesystem::permissions(conf, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace);
+    }
+    int64_t Query(const std::string& column) { return QueryInt(config.Db(), "SELECT " + column + " FROM accounts"); }
+};
+
+TEST_F(LostAnswers, AnOperationWhoseAnswerWasLostIsAppliedOnceAndSucceedsOnItsRetry)
+{
+    Game g(config, conf);
+    ASSERT_TRUE(g.RegisterAndLogin());
+    int ok = 0, failed = 0;
+    auto s = [&] { ++ok; };
+    auto e = [&] { ++failed; };
+
+    // The energy spend: one point for one start.
+    proxy->LoseAnswers(1);
+    g.net().CostStrength(s, e);
+    ASSERT_TRUE(g.StepUntil([&] { return ok == 1; }, 15));
+    EXPECT_EQ(proxy->Lost(), 1);
+    EXPECT_EQ(UserInfo::Strength, 4);
+    EXPECT_EQ(Query("strength"), 4);
+
+    // The level reward: the level and the cash count once.
+    proxy->LoseAnswers(1);
+    g.net().PassMission(s, e, 1);
+    ASSERT_TRUE(g.StepUntil([&] { return ok == 2; }, 15));
+    g.net().PassMission(s, e, 2);  // level 2 pays 100 cents
+    ASSERT_TRUE(g.StepUntil([&] { return ok == 3; }, 15));
+    proxy->LoseAnswers(1);
+    EXPECT_EQ(Query("level"), 3);
+    EXPECT_EQ(UserInfo::CurLevel, 3);
+    EXPECT_EQ(UserInfo::Usd, 2050);
+    EXPECT_EQ(Query("usd"), 2050);
+
+    // The wheel prize.
+    ASSERT_TRUE(UserInfo::wheelRewardInfo);
+    const auto claimed = *UserInfo::wheelRewardInfo;
+    g.net().ClaimWheelReward(s, e);
+    ASSERT_TRUE(g.StepUntil([&] { return ok == 4; }, 15));
+    EXPECT_EQ(proxy->Lost(), 3);
+    EXPECT_EQ(UserInfo::Usd, 2050 + claimed.Amount);
+    EXPECT_EQ(Query("usd"), 2050 + claimed.Amount);
+    EXPECT_EQ(Query("spin_left"), 9);
+    ASSERT_TRUE(UserInfo::wheelRewardInfo);
+    EXPECT_EQ(UserInfo::wheelRewardInfo->This, 9);
+
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(g.net().Resyncs(), 0);
+    EXPECT_EQ(g.net().Screens().waitOpened, g.net().Screens().waitClosed);
+    EXPECT_NE(server.Log().find("(repeated request)"), std::string::npos);
+}
+
+TEST_F(LostAnswers, ARefusalIsNotRetriedTheAccountIsTakenFromALogin)
+{
+    Game g(config, conf);
+    ASSERT_TRUE(g.RegisterAndLogin());
+    // A stale level record (as after a report the server took without keeping its answer): the
+    // server refuses it; the game logs in again instead of retrying behind the wait view.
+    UserInfo::passRewardInfo.Id = 77;
+    const int logins = g.CountTo("/connect/login");
+    int ok = 0, failed = 0;
+    g.net().PassMission([&] { ++ok; }, [&] { ++failed; }, 1);
+    ASSERT_TRUE(g.StepUntil([&] { return ok + failed > 0; }));
+    g.StepFor(2.5);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(g.CountTo("/connect/reward"), 1);
+    EXPECT_EQ(g.CountTo("/connect/login"), logins + 1);
+    EXPECT_EQ(g.net().Resyncs(), 1);
+    EXPECT_EQ(g.net().Screens().waitOpened, g.net().Screens().waitClosed);
+    EXPECT_EQ(UserInfo::passRewardInfo.Id, 1);  // the server's record again
+    EXPECT_EQ(UserInfo::CurLevel, 1);
+
+    // A refusal after the server did apply it (its kept answer gone): the login shows the level
+    // passed, so the call ends as a success.
+    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().PassMission(s, e, 1); }));
+    UserInfo::passRewardInfo = {1, 1, 1, 20, 1, false, 2};
+    UserInfo::CurLevel = 1;
+    ok = failed = 0;
+    g.net().PassMission([&] { ++ok; }, [&] { ++failed; }, 1);
+    ASSERT_TRUE(g.StepUntil([&] { return ok + failed > 0; }));
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(UserInfo::CurLevel, 2);
+    EXPECT_EQ(Query("level"), 2);
 }
 
 TEST_F(NetIntegration, EdgeCasesOfTheClockAndTheWithdrawalFields)
@@ -384,14 +509,23 @@ TEST_F(NetIntegration, TheServerRefusesWhatTheGameWouldNeverSendAndNothingChange
     const std::string before = "SELECT strength * 1000000 + level * 1000 + usd FROM accounts";
     const int64_t state = QueryInt(config.Db(), before);
 
-    // A replayed body (the spend just made, sent again as it was).
+    // The spend just made, sealed again with its request id: answered again, nothing changes.
     const auto key = HttpUtils::EncryptKeyBytes();
     const std::string spendJson = g.LastTo("/connect/gonext")->body;
-    const std::string replay = wire::SealBody(spendJson, key, ciphers::Bytes(12, 0x5a));
+    EXPECT_EQ(testnet::RawPost(config.port, config.CaFile(), "/connect/gonext", wire::SealBody(spendJson, key)).status,
+              200);
+    EXPECT_EQ(QueryInt(config.Db(), before), state);
+    // Without a request id (the field is optional) it is a new spend; the same body again is a
+    // replay, refused on any path.
+    json noId = json::parse(spendJson);
+    noId.erase("ReqId");
+    const std::string replay = wire::SealBody(noId.dump(), key, ciphers::Bytes(12, 0x5a));
     EXPECT_EQ(testnet::RawPost(config.port, config.CaFile(), "/connect/gonext", replay).status, 200);
-    EXPECT_EQ(testnet::RawPost(config.port, config.CaFile(), "/connect/gonext", replay).status, 409);
+    for (const char* path : {"/connect/gonext", "/connect/login", "/connect/adi"})
+        EXPECT_EQ(testnet::RawPost(config.port, config.CaFile(), path, replay).status, 409) << path;
     const int64_t afterOne = QueryInt(config.Db(), before);
     EXPECT_EQ(afterOne, state - 1000000);
+    EXPECT_EQ(QueryInt(config.Db(), "SELECT interstitials FROM accounts"), 0);
 
     // A tampered multiplier, a foreign token, garbage and oversized bodies.
     json pass = json::parse(spendJson);

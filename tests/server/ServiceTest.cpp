@@ -454,10 +454,18 @@ TEST_P(ServiceTest, ARetryWithTheSameRequestIdIsAnsweredAgainAndAppliedOnce)
         wire::Fields f = c.fields;
         const std::string id = "op-" + std::to_string(++n) + "-0123456789abcdef";
         f.emplace_back("ReqId", id);
-        Reply first = Call(c.path, f, token);
+        wire::Fields sealed{{"Token", token}, {"Ts", now}, {"Ver", std::string("0.1.0")}};
+        sealed.insert(sealed.end(), f.begin(), f.end());
+        const std::string body = Seal(sealed, key);
+        Reply first = Post(c.path, body);
         ASSERT_EQ(first.status, 200) << c.path << ": " << first.body;
         const Account after = Row(token);
         EXPECT_NE(after, s) << c.path;
+        // The very same body again (an HTTP client resending it on a new connection).
+        Reply resent = Post(c.path, body);
+        EXPECT_EQ(resent.status, 200) << c.path;
+        EXPECT_EQ(resent.body, first.body) << c.path;
+        EXPECT_EQ(Row(token), after) << c.path;
         // The answer was lost; the client sends the same operation again (a new body).
         for (bool restart : {false, true}) {
             if (restart)

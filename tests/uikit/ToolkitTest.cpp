@@ -331,3 +331,31 @@ TEST(Text, ThePlatformsTypedTextAndImeCompositionReachTheFocusedInput)
     EXPECT_EQ(in.text(), "家o");
     EXPECT_EQ(in.Composition(), "");
 }
+
+TEST(Events, ASubscriptionRemovesItsCallbackAndOutlivesItsObjectHarmlessly)
+{
+    // A listener made of an object that goes first (a view closed while its button lives, and
+    // the other way round): neither side calls into the other afterwards.
+    EventListener event;
+    int calls = 0;
+    {
+        struct Listening {
+            int& calls;
+            engine::Subscription sub;
+        };
+        Listening l{calls, {}};
+        l.sub = event.Subscribe([&l] { ++l.calls; });
+        event.Call();
+    }
+    event.Call();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(event.IsEmpty());
+
+    engine::Subscription outliving;
+    {
+        EventListener shortLived;
+        outliving = shortLived.Subscribe([&] { ++calls; });
+    }
+    outliving.Reset();  // its listener is gone: nothing to remove, nothing touched
+    EXPECT_EQ(calls, 1);
+}

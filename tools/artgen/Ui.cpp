@@ -298,9 +298,13 @@ Image MakeLogo(GlyphSource& glyphs, const Recipes& r, const nlohmann::json& e, i
     Image img(w, h);
     Set c = GetSet(r, e.at("colors"));
     Image text = glyphs.Text(e.at("text"), static_cast<int>(h * 0.6f), {1, 1, 1, 1});
-    float scale = std::min(1.0f, (w - 60.0f) / text.Width());
+    // The emoji sits on the last letter's shoulder and reaches past it: leave it room.
+    const bool hasEmoji = e.contains("emoji");
+    const int emSize = static_cast<int>(h * 0.42f);
+    const float emReach = hasEmoji ? emSize * 0.7f : 0.0f;
+    float scale = std::min(1.0f, (w - 60.0f - emReach) / text.Width());
     if (scale < 1) text = Resize(text, static_cast<int>(text.Width() * scale), static_cast<int>(text.Height() * scale));
-    float tx = (w - text.Width()) / 2.0f, ty = (h - text.Height()) / 2.0f;
+    float tx = (w - emReach - text.Width()) / 2.0f, ty = (h - text.Height()) / 2.0f;
     Image outline = Pad(text, 16);
     outline = BoxBlur(outline, 4, 2);
     // Thick outline from the blurred alpha, then the lettering with a vertical gradient.
@@ -322,9 +326,10 @@ Image MakeLogo(GlyphSource& glyphs, const Recipes& r, const nlohmann::json& e, i
         }
     }
     Draw(img, grad, tx, ty);
-    if (e.contains("emoji")) {
-        Image em = EmojiWithShadow(glyphs, ParseCodePoint(e.at("emoji")), static_cast<int>(h * 0.42f));
-        Draw(img, em, tx + text.Width() - em.Width() * 0.35f, ty - em.Height() * 0.45f);
+    if (hasEmoji) {
+        Image em = EmojiWithShadow(glyphs, ParseCodePoint(e.at("emoji")), emSize);
+        const float ex = std::min(tx + text.Width() - em.Width() * 0.35f, float(w - em.Width()));
+        Draw(img, em, ex, std::max(0.0f, ty - em.Height() * 0.45f));
     }
     return img;
 }

@@ -23,6 +23,10 @@ Json Shift(const Json& request);
 Json Schedule(const Json& request);
 Json Solve(const Json& request);
 Json Validate(const Json& request);
+// The table with each level's time, bomb time, stars and revive time set from the plays.
+Json Tune(const Json& request);
+// The designer's page: an SVG document, as a JSON string.
+Json Report(const Json& request);
 
 // The --help text: commands and the JSON shapes.
 const char* HelpText();

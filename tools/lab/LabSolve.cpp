@@ -1,30 +1,18 @@
-// solve and validate: play levels with the board rules over many seeds.
+// solve, validate and tune: play levels with the board rules and the player models over many
+// seeds, judge them, and set a level's clock and stars from the plays.
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
+#include "LabEval.h"
 #include "LabShared.h"
 #include "game/board/LevelRecord.h"
-#include "game/board/LevelSim.h"
-#include "game/config/RecordJson.h"
 
 namespace lab {
 
 using namespace boardrules;
 
 namespace {
-
-// A time limit is pointless when even a casual player needs less than half of it (90th
-// percentile): the clock never presses anyone.
-constexpr double kPointlessFactor = 2.0;
-
-XlsxInfo::LevelInfo LevelFromJson(const Json& j, size_t index)
-{
-    try {
-        return recordjson::ReadRecord<XlsxInfo::LevelInfo>(j, "LevelInfo", index, false);
-    } catch (const std::exception& e) {
-        throw LabError(e.what());
-    }
-}
 
 PlayStrategy StrategyFromJson(const Json& j)
 {
@@ -36,142 +24,22 @@ PlayStrategy StrategyFromJson(const Json& j)
     throw LabError("strategy must be \"lookahead\" or \"firstHint\"");
 }
 
-double Quantile(std::vector<double> v, double q)
+Json TallyJson(const std::vector<LevelEval>& evals, bool hint)
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-double Round2(double v) { return std::round(v * 100.0) / 100.0; }
-
-struct StrategyTally {
-    int quickClears = 0;
-    int casualClears = 0;
-    int shuffles = 0;
-    double casualSeconds = 0;  // summed over the casual plays that cleared
-};
-
-struct LevelReport {
-    Json json;
-    bool valid = false;
-    bool solvable = false;
-    StrategyTally tally[2];  // by strategy: FirstHint, Lookahead
-};
-
-LevelReport SolveLevel(const XlsxInfo::LevelInfo& level, int seeds, MergeDirEnum inherited, PlayStrategy strategy,
-                       bool compare)
-{
-    LevelReport rep;
-    Json& j = rep.json;
-    j["id"] = level.id;
-    const auto reasons = CheckLevelRecord(level);
-    j["reasons"] = reasons;
-    j["warnings"] = LevelRecordWarnings(level);
-    rep.valid = reasons.empty();
-    j["valid"] = rep.valid;
-    if (!rep.valid) {
-        j["solvable"] = false;
-        return rep;
+    int plays = 0, clears = 0, shuffles = 0;
+    double seconds = 0;
+    for (const LevelEval& e : evals) {
+        const Plays& p = hint ? e.hint : e.players[1];
+        plays += p.plays;
+        clears += p.clears;
+        shuffles += p.shuffles;
+        for (size_t i = 0; i < p.seconds.size(); ++i)
+            seconds += p.seconds[i];
     }
-    const LevelLayout layout = LayoutOf(level);
-    int idealClears = 0;
-    std::vector<double> shuffles;
-    int hammer = 0;
-    Json removals = Json::array();
-    for (int s = 0; s < seeds; ++s) {
-        SimOptions o;
-        o.seed = 1000 + static_cast<uint64_t>(s);
-        o.strategy = strategy;
-        o.inheritedDefault = inherited;
-        const SimResult r = SimulateLevel(layout, level.step, level.time, o);
-        idealClears += r.cleared ? 1 : 0;
-        shuffles.push_back(r.shuffles);
-        hammer += r.hammerSmashes;
-        if (s == 0)
-            for (const Move& m : r.moves)
-                removals.push_back(Json::array({m.x1, m.y1, m.x2, m.y2}));
-    }
-    std::vector<double> seconds, casualSeconds;
-    int timeUps = 0, bombs = 0;
-    for (int which = 0; which < 2; ++which) {
-        const PlayStrategy st = which == 0 ? PlayStrategy::FirstHint : PlayStrategy::Lookahead;
-        if (!compare && st != strategy)
-            continue;
-        StrategyTally& tally = rep.tally[which];
-        for (int s = 0; s < seeds; ++s) {
-            SimOptions o;
-            o.seed = 5000 + static_cast<uint64_t>(s);
-            o.strategy = st;
-            o.inheritedDefault = inherited;
-            o.time = TimeModel::QuickHuman();
-            const SimResult quick = SimulateLevel(layout, level.step, level.time, o);
-            o.time = TimeModel::CasualHuman();
-            const SimResult casual = SimulateLevel(layout, level.step, level.time, o);
-            tally.quickClears += quick.cleared ? 1 : 0;
-            tally.casualClears += casual.cleared ? 1 : 0;
-            tally.shuffles += quick.shuffles;
-            if (casual.cleared)
-                tally.casualSeconds += casual.seconds;
-            if (st == strategy) {
-                seconds.push_back(quick.seconds);
-                // A casual play that ran out is at least as long as the limit.
-                casualSeconds.push_back(casual.cleared ? casual.seconds : std::max<double>(casual.seconds, level.time));
-                timeUps += quick.timeUp ? 1 : 0;
-                bombs += quick.bombExploded ? 1 : 0;
-            }
-        }
-    }
-    const double casualP90 = Quantile(casualSeconds, 0.9);
-    rep.solvable = idealClears == seeds;
-    const double p90 = Quantile(seconds, 0.9);
-    j["solvable"] = rep.solvable;
-    j["seeds"] = seeds;
-    j["idealClears"] = idealClears;
-    j["removals"] = removals;
-    j["shuffles"] = Json{{"mean", Round2(std::accumulate(shuffles.begin(), shuffles.end(), 0.0) / seeds)},
-                         {"max", shuffles.empty() ? 0 : *std::max_element(shuffles.begin(), shuffles.end())}};
-    j["hammerSmashesMean"] = Round2(static_cast<double>(hammer) / seeds);
-    j["time"] = level.time;
-    const StrategyTally& mine = rep.tally[strategy == PlayStrategy::Lookahead ? 1 : 0];
-    j["human"] = Json{{"clears", mine.quickClears},
-                      {"secondsMedian", Round2(Quantile(seconds, 0.5))},
-                      {"secondsP90", Round2(p90)},
-                      {"timeUps", timeUps},
-                      {"bombExplosions", bombs}};
-    j["casual"] = Json{{"clears", mine.casualClears}, {"secondsP90", Round2(casualP90)}};
-    j["tooTight"] = p90 > level.time;
-    j["pointless"] = level.time > kPointlessFactor * casualP90;
-    if (level.boom)
-        j["bombTime"] = level.boomTime;
-    return rep;
-}
-
-Json TallyJson(const StrategyTally& t, int plays)
-{
     return Json{{"plays", plays},
-                {"quickClears", t.quickClears},
-                {"casualClears", t.casualClears},
-                {"shufflesPerPlay", Round2(static_cast<double>(t.shuffles) / std::max(plays, 1))},
-                {"casualSecondsPerClear", Round2(t.casualSeconds / std::max(t.casualClears, 1))}};
-}
-
-MergeDirEnum DefaultAfter(const XlsxInfo::LevelInfo& level, MergeDirEnum inherited)
-{
-    MergeSchedule s;
-    s.defaultMergeDir = inherited;
-    s.Init(level.step);
-    return s.defaultMergeDir;
-}
-
-int SeedsFrom(const Json& request, int fallback)
-{
-    const int seeds = request.value("seeds", fallback);
-    if (seeds < 1 || seeds > 10000)
-        throw LabError("seeds must be 1 .. 10000");
-    return seeds;
+                {"clears", clears},
+                {"shufflesPerPlay", Round2(static_cast<double>(shuffles) / std::max(plays, 1))},
+                {"secondsPerPlay", Round2(seconds / std::max(plays, 1))}};
 }
 
 }  // namespace
@@ -182,119 +50,182 @@ Json Solve(const Json& request)
         throw LabError("solve needs {\"level\": {a LevelInfo record}}");
     const XlsxInfo::LevelInfo level = LevelFromJson(request["level"], 0);
     const MergeDirEnum inherited = DirFromJson(request.value("inheritedDefault", Json()), "inheritedDefault");
-    return SolveLevel(level, SeedsFrom(request, 20), inherited, StrategyFromJson(request.value("strategy", Json())), false)
-        .json;
+    EvalOptions o;
+    o.seeds = SeedsFrom(request, 20);
+    o.strategy = StrategyFromJson(request.value("strategy", Json()));
+    o.removals = true;
+    return LevelJson(EvaluateLevel(level, inherited, o));
 }
 
 Json Validate(const Json& request)
 {
-    const Json* data = nullptr;
-    if (request.contains("data"))
-        data = &request["data"];
-    else if (request.contains("levels"))
-        data = &request["levels"];
-    if (!data || !data->is_array())
-        throw LabError("validate needs the level table: {\"data\": [LevelInfo records]}");
-    const int seeds = SeedsFrom(request, 10);
-    std::vector<XlsxInfo::LevelInfo> levels;
-    for (size_t i = 0; i < data->size(); ++i)
-        levels.push_back(LevelFromJson((*data)[i], i));
+    const std::vector<XlsxInfo::LevelInfo> levels = LevelsFrom(request, "validate");
+    EvalOptions o;
+    o.seeds = SeedsFrom(request, 10);
+    o.compareHint = true;
+    const std::vector<LevelEval> evals = EvaluateTable(levels, o, ThreadsFrom(request));
+    const std::vector<Chapter> chapters = ChaptersFrom(request, levels);
     Json out = Json::array();
     Json unsolvable = Json::array(), broken = Json::array(), tight = Json::array(), pointless = Json::array();
-    StrategyTally total[2];
-    MergeDirEnum inherited = MergeDirEnum::Center;
-    for (const auto& level : levels) {
-        LevelReport r = SolveLevel(level, seeds, inherited, PlayStrategy::Lookahead, true);
-        inherited = DefaultAfter(level, inherited);
-        if (!r.valid)
-            broken.push_back(level.id);
-        else if (!r.solvable)
-            unsolvable.push_back(level.id);
-        if (r.json.value("tooTight", false))
-            tight.push_back(level.id);
-        if (r.json.value("pointless", false))
-            pointless.push_back(level.id);
-        for (int k = 0; k < 2; ++k) {
-            total[k].quickClears += r.tally[k].quickClears;
-            total[k].casualClears += r.tally[k].casualClears;
-            total[k].shuffles += r.tally[k].shuffles;
-            total[k].casualSeconds += r.tally[k].casualSeconds;
+    Json warnings = Json::array();
+    int cleared = 0;
+    for (const LevelEval& e : evals) {
+        const int id = e.level.id;
+        if (!e.valid) {
+            broken.push_back(id);
+            for (const auto& r : e.reasons)
+                warnings.push_back("level " + std::to_string(id) + ": " + r);
+        } else if (!e.solvable) {
+            unsolvable.push_back(id);
         }
-        r.json.erase("removals");
-        out.push_back(std::move(r.json));
+        if (e.tooTight)
+            tight.push_back(id);
+        if (e.pointless)
+            pointless.push_back(id);
+        if (e.valid && e.solvable && !e.tooTight)
+            ++cleared;
+        for (const auto& w : e.warnings)
+            warnings.push_back("level " + std::to_string(id) + ": " + w);
+        out.push_back(LevelJson(e));
     }
-    const int plays = static_cast<int>(levels.size()) * seeds;
-    return Json{{"levels", out},
+    const std::vector<int> spikes = Spikes(evals, chapters);
+    for (int id : spikes)
+        warnings.push_back("level " + std::to_string(id) +
+                           ": spike: more than 25 % harder than the levels around it (not a chapter's last level)");
+    Json chapterJson = Json::array();
+    for (const Chapter& c : chapters)
+        chapterJson.push_back(Json{{"name", c.name}, {"first", c.first}, {"last", c.last}});
+    const std::string summary = std::to_string(cleared) + "/" + std::to_string(levels.size()) +
+                                " levels cleared on every seed by every player, " + std::to_string(warnings.size()) +
+                                " warning" + (warnings.size() == 1 ? "" : "s");
+    return Json{{"summary", summary},
                 {"count", levels.size()},
+                {"seeds", o.seeds},
+                {"cleared", cleared},
                 {"allSolvable", unsolvable.empty() && broken.empty()},
                 {"broken", broken},
                 {"unsolvable", unsolvable},
                 {"tooTight", tight},
                 {"pointless", pointless},
-                {"strategies", {{"firstHint", TallyJson(total[0], plays)}, {"lookahead", TallyJson(total[1], plays)}}}};
+                {"spikes", spikes},
+                {"warnings", warnings},
+                {"chapters", chapterJson},
+                {"strategies", {{"firstHint", TallyJson(evals, true)}, {"lookahead", TallyJson(evals, false)}}},
+                {"levels", out}};
 }
 
-const char* HelpText()
+namespace {
+
+// A number asked for level i: one for all, or a list of one per level.
+double PerLevel(const Json& request, const char* key, double fallback, size_t i, size_t count)
 {
-    return R"(vossik-lab <command> < request.json > answer.json
+    const Json& p = request.value(key, Json(fallback));
+    const Json& v = p.is_array() ? (p.size() == count ? p[i] : Json()) : p;
+    if (!v.is_number() || v.get<double>() < 0.05 || v.get<double>() > 1.0)
+        throw LabError(std::string(key) + " must be a number 0.05 .. 1 or a list of one per level");
+    return v.get<double>();
+}
 
-Every command reads one JSON document on standard input and writes one on standard output.
-Cells are bordered (x, y): x the column, y the row, from 0 at the top-left; the level's own cells
-are 1 .. columns by 1 .. rows inside a ring of border cells that must hold -1.
+int ScoreQuantile(const Plays& p, double q)
+{
+    std::vector<double> v(p.scores.begin(), p.scores.end());
+    return static_cast<int>(std::lround(Quantile(v, q)));
+}
 
-judge     {"board": [[-1,-1,-1,-1], [-1,1,1,-1], [-1,-1,-1,-1]], "pairs": [[1,1,2,1], ...]}
-          board: rows of picture values (>= 1), -1 for an empty cell.
-          -> {"results": [{"linked": true, "linkType": 0|1|2, "z1": [x,y], "z2": [x,y]}, ...]}
-          linkType 0 straight, 1 one corner, 2 two corners. The link type and corners carry over
-          from pair to pair exactly as the game's judge leaves them: a straight link keeps z1/z2,
-          a one-corner link keeps z2, a failed one keeps the type and sets both to [0,0].
-          z1 is the corner (one corner) or the corner next to the second tile; z2 the corner next
-          to the first tile.
+struct Tuned {
+    XlsxInfo::LevelInfo level;
+    Json report;
+};
 
-check     {"board": [[...]]}
-          -> {"outcome": "playable"|"cleared"|"dead", "secondPass": bool, "pair": [x1,y1,x2,y2],
-              "linkType": n, "z1": [x,y], "z2": [x,y], "log": ["..."]}
-          The pair the board check remembers for the hint (first linkable pair by value in
-          first-met order, then cell order). secondPass: the first walk found nothing and the
-          rebuilt index was walked again. A dead board is shuffled by the game 1 s later.
+Tuned TuneLevel(XlsxInfo::LevelInfo level, MergeDirEnum inherited, double pressure, double bombShare, int seeds)
+{
+    Tuned t;
+    if (!CheckLevelRecord(level).empty())
+        throw LabError("tune: level " + std::to_string(level.id) + " breaks the board's limits: " +
+                       CheckLevelRecord(level).front());
+    EvalOptions o;
+    o.seeds = seeds;
+    // Open-ended plays first: what each player needs, and when each defuses the bomb.
+    level.time = 100000;
+    if (level.boom)
+        level.boomTime = 100000;
+    LevelEval open = EvaluateLevel(level, inherited, o);
+    std::vector<double> casual = open.players[1].seconds;
+    int time = std::max(5, static_cast<int>(std::ceil(Quantile(casual, 0.5) / pressure)));
+    // The bomb: its share of the clock, but never before the slowest defuse seen (and a margin).
+    double defused = 0;
+    for (const Plays& p : open.players)
+        defused = std::max(defused, p.bombDefusedMax);
+    int bombExtra = 0;
+    LevelEval e;
+    int rounds = 0;
+    for (; rounds < 60; ++rounds) {
+        level.time = time;
+        if (level.boom)
+            level.boomTime = std::min(time - 1, std::max(static_cast<int>(std::ceil(bombShare * time)),
+                                                         static_cast<int>(std::ceil(defused * 1.15 + 2))) +
+                                                     bombExtra);
+        e = EvaluateLevel(level, inherited, o);
+        bool lost = false, bomb = false;
+        for (const Plays& p : e.players) {
+            lost = lost || p.timeUps > 0;
+            bomb = bomb || p.bombs > 0;
+        }
+        if (!e.solvable || lost) {
+            time = static_cast<int>(std::ceil(time * 1.03)) + 1;
+            continue;
+        }
+        if (bomb) {
+            bombExtra += 3;
+            continue;
+        }
+        break;
+    }
+    // Stars: any clear earns the first (every pair scores at least its two cells), a typical
+    // casual clear the second, three quarters of quick clears the third, and few casual ones.
+    const int pairs = TileCountOf(LayoutOf(level)) / 2;
+    const int first = 2 * pairs;
+    int third = ScoreQuantile(e.players[0], 0.25);
+    third = std::max(third, ScoreQuantile(e.players[1], 0.8) + 1);
+    int second = ScoreQuantile(e.players[1], 0.5);
+    third = std::max(third, first + 2);
+    second = std::clamp(second, first + 1, third - 1);
+    level.star = {first, second, third};
+    level.reviveTime = std::max(15, static_cast<int>(std::lround(0.3 * level.time / 5.0)) * 5);
+    t.level = level;
+    t.report = Json{{"id", level.id},
+                    {"time", level.time},
+                    {"star", level.star},
+                    {"reviveTime", level.reviveTime},
+                    {"pressureAsked", pressure},
+                    {"pressure", Round2(Quantile(e.players[1].seconds, 0.5) / level.time)},
+                    {"rounds", rounds}};
+    if (level.boom)
+        t.report["bombTime"] = level.boomTime;
+    return t;
+}
 
-shift     {"tiles": [[-1,...], ...], "removed": [7, ...], "dir": "L"|"R"|"T"|"B"|"C"}
-          tiles: bordered rows of tile ids (-1 where no tile ever stood); removed: ids whose
-          tiles are gone (their cells are empty but keep their place in a line).
-          -> {"dir": "Left", "tiles": [[...]]}   the layout after the shift
+}  // namespace
 
-schedule  {"step": ["3_L", "5_T", "x_R"], "default": "C", "steps": 10}
-          default: the direction left by the previous level (C when none).
-          -> {"directions": ["Left", ...] (steps 1 .. steps), "default": "Right",
-              "skipped": [entries without "_"]}
-
-solve     {"level": {a LevelInfo record}, "seeds": 20, "strategy": "lookahead"|"firstHint",
-           "inheritedDefault": "C"}
-          -> {"id", "valid", "reasons": [...], "solvable", "seeds", "idealClears",
-              "removals": [[x1,y1,x2,y2], ...] (first seed, the player's removals in order),
-              "shuffles": {"mean", "max"}, "hammerSmashesMean", "time",
-              "human": {"clears", "secondsMedian", "secondsP90", "timeUps", "bombExplosions"},
-              "tooTight", "pointless", "bombTime"}
-          solvable: an ideal player (no thinking time, only the board's own animations: one
-          frame after a plain removal, 0.417 + 0.45 s + 3 frames after a shifted one, 0.817 s
-          for the hammer, 1.0 + 0.45 s + 3 frames per shuffle) clears the board before the
-          time and the bomb run out on every seed. human: a quick human who needs 0.55 s from
-          a free board to the first tap and 0.3 s to the second; the clock starts at the first
-          tap (on level 1 when the tutorial ends). tooTight: the human's 90th percentile is
-          over the time; pointless: the time is more than 4 times that percentile.
-          Strategies: firstHint takes the pair the hint shows; lookahead (the built-in
-          player's) tries every linkable pair with its shift and takes the bomb's pair, then a
-          clearing pair, then one that leaves the board playable, the most linkable pairs, the
-          longest path.
-
-validate  {"data": [LevelInfo records], "seeds": 10}   (the level table file as it is)
-          -> {"levels": [solve answers without removals], "count", "allSolvable",
-              "broken": [ids breaking the board's limits], "unsolvable": [ids], "tooTight": [ids],
-              "pointless": [ids], "strategies": {"firstHint": {"humanClears", "plays"},
-              "lookahead": {"humanClears", "plays"}}}
-          Levels are played in table order, each inheriting the default direction the previous
-          one left, as a player progressing through them would.
-)";
+Json Tune(const Json& request)
+{
+    std::vector<XlsxInfo::LevelInfo> levels = LevelsFrom(request, "tune");
+    const int seeds = SeedsFrom(request, 30);
+    const std::vector<MergeDirEnum> inherited = InheritedDefaults(levels);
+    std::vector<double> pressure, bombShare;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        pressure.push_back(PerLevel(request, "pressure", 0.55, i, levels.size()));
+        bombShare.push_back(PerLevel(request, "bombShare", 0.6, i, levels.size()));
+    }
+    std::vector<Tuned> tuned(levels.size());
+    ParallelFor(levels.size(), ThreadsFrom(request),
+                [&](size_t i) { tuned[i] = TuneLevel(levels[i], inherited[i], pressure[i], bombShare[i], seeds); });
+    Json data = Json::array(), report = Json::array();
+    for (const Tuned& t : tuned) {
+        data.push_back(LevelToJson(t.level));
+        report.push_back(t.report);
+    }
+    return Json{{"data", data}, {"tuned", report}};
 }
 
 }  // namespace lab

@@ -3,7 +3,9 @@
 //                                                         path relative to DIR); rewrites FILE
 //                                                         only when its content changes
 //   vossik-pack list FILE [--name NAME]                   print the entries
-//   vossik-pack check FILE [--name NAME]                  exit 0 when the pack reads cleanly
+//   vossik-pack check FILE [--name NAME]                  exit 0 when the pack reads cleanly and
+//                                                         every entry decodes (pictures, sounds,
+//                                                         JSON, UI packages)
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/JsonDepth.h"
+#include "engine/pack/MediaCheck.h"
 #include "engine/pack/PackFormat.h"
+#include "uikit/package/PackageModel.h"
 
 namespace fs = std::filesystem;
 
@@ -96,6 +103,44 @@ int Build(const std::string& name, const fs::path& from, const fs::path& out)
     return 0;
 }
 
+bool EndsWith(const std::string& s, const char* tail)
+{
+    const size_t n = std::char_traits<char>::length(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// Why the entry would not decode in the game, or empty when it would.
+std::string EntryProblem(const packformat::Reader& r, const packformat::Entry& e)
+{
+    const uint8_t* d = r.Data(e);
+    std::string why;
+    switch (e.type) {
+    case packformat::EntryType::Texture:
+        return mediacheck::CheckPicture(d, e.size, why) ? "" : why;
+    case packformat::EntryType::Audio:
+        return mediacheck::CheckSound(d, e.size, why) ? "" : why;
+    case packformat::EntryType::UIPackage:
+        try {
+            uikit::pkg::ParseText(std::string(d, d + e.size), e.name);
+        } catch (const std::exception& ex) {
+            return ex.what();
+        }
+        return "";
+    case packformat::EntryType::Effect:
+    case packformat::EntryType::Text:
+        if (e.type == packformat::EntryType::Effect || EndsWith(e.name, ".json")) {
+            const std::string text(d, d + e.size);
+            if (jsondepth::TooDeep(text))
+                return "not JSON: nested too deeply";
+            if (nlohmann::json::parse(text, nullptr, false).is_discarded())
+                return "not JSON";
+        }
+        return "";
+    case packformat::EntryType::Binary: return "";
+    }
+    return "";
+}
+
 int Open(const fs::path& file, const std::string& name, bool list)
 {
     std::vector<uint8_t> bytes;
@@ -113,8 +158,20 @@ int Open(const fs::path& file, const std::string& name, bool list)
     if (list)
         for (auto& e : r->Entries())
             std::printf("%10u  %-10s  %s\n", e.size, packformat::EntryTypeName(e.type), e.name.c_str());
-    else
+    else {
+        size_t bad = 0;
+        for (auto& e : r->Entries())
+            if (std::string why = EntryProblem(*r, e); !why.empty()) {
+                std::fprintf(stderr, "vossik-pack: %s: %s: %s\n", r->Name().c_str(), e.name.c_str(), why.c_str());
+                ++bad;
+            }
+        if (bad > 0) {
+            std::fprintf(stderr, "vossik-pack: %s: %zu of %zu entries do not decode\n", file.string().c_str(), bad,
+                         r->Entries().size());
+            return 1;
+        }
         std::printf("vossik-pack: %s reads cleanly (%zu entries)\n", file.string().c_str(), r->Entries().size());
+    }
     return 0;
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/config/RecordJson.h"
 #include "game/config/XlsxInfo.h"
 #include "game/net/Ciphers.h"
+#include "engine/JsonDepth.h"
 
 namespace tablecipher {
 namespace {
@@ -111,8 +112,12 @@ std::string CheckTable(const std::string& path)
 {
     const std::string table = fs::path(path).stem().string();
     Json doc;
+    const std::string text = ReadFile(path);
+    if (jsondepth::TooDeep(text))
+        throw TableError(path + ": not a JSON document: nested more than " + std::to_string(jsondepth::kMaxDepth) +
+                         " levels deep");
     try {
-        doc = Json::parse(ReadFile(path));
+        doc = Json::parse(text);
     } catch (const Json::parse_error& e) {
         throw TableError(path + ": not a JSON document: " + e.what());
     }

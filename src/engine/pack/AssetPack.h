@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -43,7 +44,7 @@ public:
     std::shared_ptr<TextAsset> Bytes(const std::string& name) const { return Load<TextAsset>(name); }
 
     // The asset of that name as a T, decoded once; nullptr when the pack has no such entry, or
-    // it is not a T (logged).
+    // it is not a T (logged once: a failed entry is remembered and not decoded again).
     template <class T>
     std::shared_ptr<T> Load(const std::string& name) const
     {
@@ -53,10 +54,13 @@ public:
         auto key = std::make_pair(e->name, std::type_index(typeid(T)));
         if (auto it = decoded.find(key); it != decoded.end())
             return std::any_cast<std::shared_ptr<T>>(it->second);
+        if (failed.count(key))
+            return nullptr;
         std::string error;
         std::shared_ptr<T> obj = AssetDecoder<T>::Decode(reader.Copy(*e), e->name, error);
         if (!obj) {
             Log::Error("asset pack '" + Name() + "': " + error);
+            failed.insert(key);
             return nullptr;
         }
         decoded[key] = obj;
@@ -67,6 +71,7 @@ private:
     explicit AssetPack(packformat::Reader r) : reader(std::move(r)) {}
     packformat::Reader reader;
     mutable std::map<std::pair<std::string, std::type_index>, std::any> decoded;
+    mutable std::set<std::pair<std::string, std::type_index>> failed;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/JsonDepth.h"
 
 namespace engine {
 
@@ -176,6 +177,8 @@ std::shared_ptr<EffectModel> EffectModel::Parse(const std::string& text, const s
             *error = "effect model '" + name + "': " + why;
         return std::shared_ptr<EffectModel>();
     };
+    if (jsondepth::TooDeep(text))
+        return fail("nested too deeply");
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded())
         return fail("not valid JSON");

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/text/Fonts.h"
+#include "engine/pack/MediaCheck.h"
 
 namespace engine {
 
@@ -229,6 +230,10 @@ TextureRef Renderer::LoadTexture(const uint8_t* data, size_t size, const std::st
     };
     if (!data || size == 0)
         return fail("no bytes");
+    // Checked whole first: the image library may never return from a cut-off picture.
+    std::string why;
+    if (!mediacheck::CheckPicture(data, size, why))
+        return fail(why);
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!s)

@@ -24,19 +24,25 @@ bool SafeKey(const std::string& key)
 
 std::optional<std::vector<uint8_t>> ReadFile(const fs::path& p, std::string* error)
 {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    std::error_code ec;
+    if (fs::exists(p, ec) && !fs::is_regular_file(p, ec))
+        return fail(p.string() + " is not a file");  // a folder, say: reading it would throw
     std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        if (error)
-            *error = "cannot open " + p.string();
-        return std::nullopt;
+    if (!in)
+        return fail("cannot open " + p.string());
+    try {
+        std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return fail("cannot read " + p.string());
+        return b;
+    } catch (const std::exception& e) {
+        return fail("cannot read " + p.string() + ": " + e.what());
     }
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error)
-            *error = "cannot read " + p.string();
-        return std::nullopt;
-    }
-    return b;
 }
 }  // namespace
 

@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -64,6 +66,44 @@ void EnsureDefault()
     std::string p = Fonts::DefaultFontPath();
     if (!p.empty())
         r.files["FONT"] = {p, p.ends_with(".ttc") ? 2 : 0};  // the Simplified Chinese face of the collection
+}
+
+// The system's fonts to fall back on, best first (Noto CJK covers every language of the game).
+std::vector<FontFile> SystemFonts()
+{
+    std::vector<FontFile> out;
+    std::error_code ec;
+    for (const char* p : {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                          "/usr/share/fonts/noto-cjk/NotoSansCJK-Regular.ttc",
+                          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+        if (std::filesystem::exists(p, ec))
+            out.push_back({p, std::string_view(p).ends_with(".ttc") ? 2 : 0});
+    return out;
+}
+
+// Opens the font and proves it by drawing a letter: a damaged file may open and still have no
+// glyphs. nullptr when it cannot (TTF_GetError says why).
+TTF_Font* OpenChecked(const FontFile& file, int pixelSize)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file.path, ec)) {
+        TTF_SetError("%s is not a font file", file.path.c_str());
+        return nullptr;
+    }
+    TTF_Font* f = TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.face);
+    if (!f)
+        return nullptr;
+    static std::set<std::string> proven;
+    if (proven.count(file.path))
+        return f;
+    SDL_Surface* probe = TTF_RenderUTF8_Blended(f, "Ag", SDL_Color{255, 255, 255, 255});
+    if (!probe) {
+        TTF_CloseFont(f);
+        return nullptr;
+    }
+    SDL_FreeSurface(probe);
+    proven.insert(file.path);
+    return f;
 }
 
 // Where a line may break before the code point (CJK scripts break between characters).
@@ -168,7 +208,19 @@ TTF_Font* Fonts::Get(const std::string& name, int pixelSize, bool bold, bool ita
             Log::Error("font '" + name + "' is not registered (is fonts-noto-cjk installed?)");
         return nullptr;
     }
-    TTF_Font* f = TTF_OpenFontIndex(file->second.path.c_str(), pixelSize, file->second.face);
+    TTF_Font* f = OpenChecked(file->second, pixelSize);
+    if (!f && name == "FONT") {
+        // The game's own font is damaged: any system font that opens is better than no text.
+        const std::string damaged = file->second.path;
+        for (const FontFile& fallback : SystemFonts()) {
+            if (fallback.path == damaged || !(f = OpenChecked(fallback, pixelSize)))
+                continue;
+            Log::Error("font 'FONT' from " + damaged + " cannot be used (" + TTF_GetError() + "); using " +
+                       fallback.path + " instead");
+            file->second = fallback;
+            break;
+        }
+    }
     if (!f) {
         if (r.reported.insert(name).second)
             Log::Error("cannot open font '" + name + "' from " + file->second.path + ": " + TTF_GetError());

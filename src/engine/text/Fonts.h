@@ -29,7 +29,7 @@ public:
     static std::string DefaultFontPath();
 
     // An open font of that name, pixel size and style, or nullptr (logged once) when it cannot
-    // be opened. Owned by the registry.
+    // be opened. A damaged "FONT" falls back to a system font (logged). Owned by the registry.
     // Valid until Trim or Shutdown.
     static _TTF_Font* Get(const std::string& name, int pixelSize, bool bold, bool italic, bool underline,
                           int outline = 0);

@@ -82,6 +82,11 @@ SimResult SimulateLevel(const LevelLayout& level, const std::vector<std::string>
             PathCells({float(m.x1), float(m.y1)}, {float(m.x2), float(m.y2)}, link.LinkType, link.Z1, link.Z2).size());
         const MergeDirEnum dir = schedule.DirOf(linkStep);
         const bool hammer = b.RemovePair(m.x1, m.y1, m.x2, m.y2, random);
+        auto noteDefused = [&] {
+            if (hasBomb && r.bombDefusedAt < 0 && !b.HasBoom() && !r.bombExploded)
+                r.bombDefusedAt = t;
+        };
+        noteDefused();
         int32_t cx1 = m.x1, cy1 = m.y1, cx2 = m.x2, cy2 = m.y2;
         if (hammer) {
             ++r.hammerSmashes;
@@ -92,6 +97,7 @@ SimResult SimulateLevel(const LevelLayout& level, const std::vector<std::string>
             cx1 = static_cast<int32_t>(h.x), cy1 = static_cast<int32_t>(h.y);
             cx2 = static_cast<int32_t>(h.z), cy2 = static_cast<int32_t>(h.w);
             b.RemovePair(cx1, cy1, cx2, cy2, random);
+            noteDefused();
             ChangeLinkMap(b, m.x1, m.y1);
             ChangeLinkMap(b, m.x2, m.y2);
         }
@@ -150,11 +156,12 @@ SimResult SimulateLevel(const LevelLayout& level, const std::vector<std::string>
                 r.stuck = true;
             continue;
         }
-        if (!first && !spend(options.time.findSeconds))
+        const TimeModel cost = options.moveTime ? options.moveTime(b, *m) : options.time;
+        if (!first && !spend(cost.findSeconds))
             break;
         clockRuns = true;  // the first tap starts the clock
         first = false;
-        if (!spend(options.time.secondTapSeconds))
+        if (!spend(cost.secondTapSeconds))
             break;
         if (!remove(*m))
             break;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct SimOptions {
     PlayStrategy strategy = PlayStrategy::Lookahead;
     uint64_t seed = 1;
     TimeModel time = TimeModel::Ideal();
+    // When set, the player's time for each removal, from the board before it and the chosen
+    // pair (the level lab's player models); it replaces `time`.
+    std::function<TimeModel(const Board& board, const Move& move)> moveTime;
     MergeDirEnum inheritedDefault = MergeDirEnum::Center;  // left by the previous level
     int32_t maxShuffles = 500;                             // a board that never comes alive
 };
@@ -42,6 +46,7 @@ struct SimResult {
     int32_t hammerSmashes = 0;
     int32_t shuffles = 0;
     double seconds = 0;         // level time used (the clock runs from the first tap)
+    double bombDefusedAt = -1;  // level time at which the bomb's tile went; -1: no bomb or never
     int32_t score = 0;          // one point per path cell and smashed tile
     std::vector<Move> moves;    // player removals in order
 };

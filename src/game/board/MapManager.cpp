@@ -12,7 +12,7 @@
 #include "game/level/PlayerGuideManager.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
-#include "game/ui/UIManager.h"
+#include "game/playerdata/PlayerDataViews.h"
 
 boardrules::RandomFn MapManager::EngineRandom()
 {
@@ -91,5 +91,5 @@ void MapManager::ExplodeBoom()
 
 void MapManager::OnBoomAniEnd()
 {
-    UIManager::Instance().OpenUI("ReviveUI_UIView", GameSettlementEnum::Lose_Boom);
+    ModelViews::Get().OpenReviveOffer(GameSettlementEnum::Lose_Boom);
 }

@@ -38,8 +38,13 @@ public:
             (void)ReadJson(name);
             return {};
         } else {
-            XlsxJsonStructure<T> doc{recordjson::ReadDocument<T>(ReadJson(name), name, false)};
-            return std::move(doc.data);
+            const recordjson::Json json = ReadJson(name);
+            try {
+                XlsxJsonStructure<T> doc{recordjson::ReadDocument<T>(json, name, false)};
+                return std::move(doc.data);
+            } catch (const ConfigError& e) {
+                throw ConfigError(std::string(e.what()) + " (in " + ResourcePath(name) + ")");
+            }
         }
     }
 

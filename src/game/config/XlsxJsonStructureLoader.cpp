@@ -4,6 +4,7 @@
 #include "engine/resources/ResourceStore.h"
 #include "game/config/XlsxJsonStructure.h"
 #include "game/net/CoreUtils.h"
+#include "engine/JsonDepth.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ recordjson::Json XlsxJsonStructureLoader::ReadJson(const std::string& name)
     }
     if (!plain)
         throw ConfigError(name + " (" + path + "): the resource is empty");
+    if (jsondepth::TooDeep(*plain))
+        throw ConfigError(name + " (" + path + "): not a JSON document: nested more than " +
+                          std::to_string(jsondepth::kMaxDepth) + " levels deep");
     try {
         return recordjson::Json::parse(*plain);
     } catch (const recordjson::Json::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/KeyValueStore.h"
 #include "engine/World.h"
 #include "game/config/ConfigManager.h"
 #include "game/config/XlsxJsonStructure.h"
@@ -11,6 +12,7 @@
 #include "game/platform/AdController.h"
 #include "game/platform/LocalNotification.h"
 #include "game/platform/PlatformController.h"
+#include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 
 void Init::Awake()
@@ -24,6 +26,7 @@ void Init::Start()
     PlatformController::Init();
     try {
         ConfigManager::Instance().LoadAllConfig();
+        LanguageData::LanguageInfoDic();  // every screen reads it: a damaged one stops here
     } catch (const std::exception& e) {
         // Without its tables the game cannot run: say which one and stop, rather than play on
         // with empty data.
@@ -39,6 +42,28 @@ void Init::Start()
     else
         Dbg::LogWarning("start-up: no first screen to open");
     started = true;
+    WatchStore();
+}
+
+void Init::WatchStore()
+{
+    engine::KeyValueStore* store = world().Store();
+    if (!store)
+        return;
+    // The store may fail in the middle of any write; the tip waits for the next frame.
+    std::weak_ptr<bool> flag = storeNotWritable;
+    store->OnWriteFailure([flag](const std::string&) {
+        if (auto f = flag.lock())
+            *f = true;
+    });
+}
+
+void Init::Update()
+{
+    if (!*storeNotWritable)
+        return;
+    *storeNotWritable = false;
+    ModelViews::Get().ShowTip(LanguageData::GetLocalization(StoreNotWritableKey));
 }
 
 void Init::RegisterNotifications()

@@ -17,7 +17,7 @@
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
-#include "game/ui/UIManager.h"
+#include "game/playerdata/PlayerDataViews.h"
 
 using engine::WaitForSeconds;
 
@@ -94,7 +94,7 @@ void GameManager::OnTimeUp()
 {
     GameTime = 0;
     PlayerGuideManager::Instance().OnGameLose();
-    UIManager::Instance().OpenUI("ReviveUI_UIView", GameSettlementEnum::Lose_TimeDown);
+    ModelViews::Get().OpenReviveOffer(GameSettlementEnum::Lose_TimeDown);
 }
 
 void GameManager::OnGetScore(int32_t n, float duration)
@@ -136,7 +136,7 @@ engine::Routine GameManager::SettlementRoutine()
             OnGetScore((n * i) / count, d + 0.1f);
         }
         co_await WaitForSeconds(0.4f);
-        UIManager::Instance().OpenUI("WaitUI_UIView");
+        ModelViews::Get().OpenWait();
         co_await WaitForSeconds(0.1f);
     }
     if (settlement == GameSettlementEnum::Win && OfflinePass)
@@ -144,14 +144,14 @@ engine::Routine GameManager::SettlementRoutine()
     else if (settlement == GameSettlementEnum::Win)
         NetManager::Instance().PassMission([this] { OnPassMissionDone(); }, [this] { OnPassMissionFailed(); }, LevelId);
     else
-        UIManager::Instance().OpenUI("SettlementUI_UIView", settlement);
+        ModelViews::Get().OpenSettlement(settlement);
 }
 
 void GameManager::OnPassMissionDone()
 {
     PlayerDataManager::Instance().OnLevelUp();
-    UIManager::Instance().OpenUI("SettlementUI_UIView", GameSettlementEnum::Win);
-    UIManager::Instance().CloseUI("WaitUI_UIView");
+    ModelViews::Get().OpenSettlement(GameSettlementEnum::Win);
+    ModelViews::Get().CloseWait();
 }
 
 void GameManager::ChangeSkin()

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/infra/Dbg.h"
+#include "engine/JsonDepth.h"
 
 namespace HttpInfo {
 namespace {
@@ -39,7 +40,7 @@ void Text(const nlohmann::json& j, const char* key, std::string& out)
 template <class T>
 std::optional<T> Read(const std::string& body, const char* what)
 {
-    auto j = nlohmann::json::parse(body, nullptr, false);
+    auto j = jsondepth::TooDeep(body) ? nlohmann::json() : nlohmann::json::parse(body, nullptr, false);
     if (!j.is_object()) {
         Dbg::LogError(std::string(what) + " answer is not a JSON object");
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "engine/Routine.h"
 #include "game/infra/Dbg.h"
+#include "game/net/Ciphers.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/localisation/LanguageData.h"
@@ -15,7 +16,8 @@
 #include "game/platform/AnalysisController.h"
 #include "game/platform/PlatformController.h"
 #include "game/screens/menu/ConfirmUIData.h"
-#include "game/ui/UIManager.h"
+#include "engine/JsonDepth.h"
+#include "game/playerdata/PlayerDataViews.h"
 
 namespace {
 
@@ -33,7 +35,8 @@ std::optional<json> Answer(HttpTask& task, std::initializer_list<const char*> in
 {
     if (task.StatusCode() != 200)
         return std::nullopt;
-    json j = json::parse(task.DataAsText(), nullptr, false);
+    const std::string text = task.DataAsText();
+    json j = jsondepth::TooDeep(text) ? json() : json::parse(text, nullptr, false);
     if (!j.is_object()) {
         Dbg::LogError("answer of " + task.url + " is not a JSON object");
         return std::nullopt;
@@ -57,6 +60,12 @@ engine::Routine RetryAfter(NetManager& net, float seconds)
 {
     co_await engine::WaitForSeconds(seconds);
     net.RetryLastOperation();
+}
+
+engine::Routine AfterSeconds(float seconds, std::function<void()> then)
+{
+    co_await engine::WaitForSeconds(seconds);
+    then();
 }
 
 }  // namespace
@@ -104,13 +113,13 @@ std::shared_ptr<HttpTask> NetManager::ApiTask(const char* path, std::function<vo
 void NetManager::OpenWait()
 {
     ++screens.waitOpened;
-    UIManager::Instance().OpenUI(WaitView);
+    ModelViews::Get().OpenWait();
 }
 
 void NetManager::CloseWait()
 {
     ++screens.waitClosed;
-    UIManager::Instance().CloseUI(WaitView);
+    ModelViews::Get().CloseWait();
 }
 
 void NetManager::GetUnixTime(TaskCallback callback, Action error)
@@ -176,22 +185,80 @@ void NetManager::Login(Action success, Action error)
     task->Send();
 }
 
+std::string NetManager::NewRequestId() { return ciphers::ToHex(ciphers::SecureRandom(16)); }
+
+void NetManager::Send(std::shared_ptr<Attempt> call)
+{
+    if (call->operation == "CostStrength")
+        SendCostStrength(std::move(call));
+    else if (call->operation == "WatchVideoAddStrength")
+        SendWatchVideoAddStrength(std::move(call));
+    else if (call->operation == "PassMission")
+        SendPassMission(std::move(call));
+    else if (call->operation == "ClaimWheelReward")
+        SendClaimWheelReward(std::move(call));
+}
+
+void NetManager::RetryCallLater(std::shared_ptr<Attempt> call, int64_t status)
+{
+    if (status == 409) {
+        Resync(std::move(call), {});
+        return;
+    }
+    if (status == 400)
+        GetUnixTime({}, {});  // the clock may be what the server refused; fresh before the retry
+    ++pendingRetries;
+    StartRoutine(AfterSeconds(2.0f,
+                              [this, call] {
+                                  --pendingRetries;
+                                  Send(call);
+                              }),
+                 "RetryLater");
+}
+
+void NetManager::Resync(std::shared_ptr<Attempt> call, std::function<bool()> applied)
+{
+    ++resyncs;
+    Dbg::LogWarning("the server refused " + call->operation + "; logging in again to take its account state");
+    Login(
+        [this, call, applied] {
+            CloseWait();
+            if (applied && applied())
+                Call(call->success);
+            else
+                Call(call->error);
+        },
+        {});
+}
+
 void NetManager::CostStrength(Action success, Action error)
 {
     Record("CostStrength", 2, success, error);
+    auto call = std::make_shared<Attempt>();
+    call->operation = "CostStrength";
+    call->success = std::move(success);
+    call->error = std::move(error);
+    call->requestId = NewRequestId();
+    call->field = UserInfo::passRewardInfo.Id;
     OpenWait();
-    auto task = ApiTask("/gonext", [this, success](HttpTask& t) {
+    SendCostStrength(std::move(call));
+}
+
+void NetManager::SendCostStrength(std::shared_ptr<Attempt> call)
+{
+    auto task = ApiTask("/gonext", [this, call](HttpTask& t) {
         auto a = Answer(t, {"Strength", "Milliseconds"});
         if (!a) {
-            RetryLater();
+            RetryCallLater(call, t.StatusCode());
             return;
         }
         CloseWait();
         UserInfo::Strength = IntOf(*a, "Strength");
         UserInfo::LeftRecoverStrengthMilliseconds = IntOf(*a, "Milliseconds");
-        Call(success);
+        Call(call->success);
     });
-    task->AddField("RewardId", UserInfo::passRewardInfo.Id);
+    task->AddField("RewardId", call->field);
+    task->AddField("ReqId", call->requestId);
     task->Send();
 }
 
@@ -208,31 +275,55 @@ void NetManager::QueryStrength()
 void NetManager::WatchVideoAddStrength(Action success, Action error)
 {
     Record("WatchVideoAddStrength", 2, success, error);
+    auto call = std::make_shared<Attempt>();
+    call->operation = "WatchVideoAddStrength";
+    call->success = std::move(success);
+    call->error = std::move(error);
+    call->requestId = NewRequestId();
+    call->field = UserInfo::DailyADStrength;
     OpenWait();
-    auto task = ApiTask("/strength/adv", [this, success](HttpTask& t) {
+    SendWatchVideoAddStrength(std::move(call));
+}
+
+void NetManager::SendWatchVideoAddStrength(std::shared_ptr<Attempt> call)
+{
+    auto task = ApiTask("/strength/adv", [this, call](HttpTask& t) {
         auto a = Answer(t, {"Strength", "Milliseconds", "DailyADStrength"});
         if (!a) {
-            RetryLater();
             Dbg::LogError("Network error!");
+            RetryCallLater(call, t.StatusCode());
             return;
         }
         CloseWait();
         UserInfo::Strength = IntOf(*a, "Strength");
         UserInfo::LeftRecoverStrengthMilliseconds = IntOf(*a, "Milliseconds");
         UserInfo::DailyADStrength = IntOf(*a, "DailyADStrength");
-        Call(success);
+        Call(call->success);
     });
-    task->AddField("Avth", UserInfo::DailyADStrength);
+    task->AddField("Avth", call->field);
+    task->AddField("ReqId", call->requestId);
     task->Send();
 }
 
 void NetManager::PassMission(Action success, Action error, int32_t level)
 {
     Record("PassMission", 3, success, error, level);
-    OpenWait();
+    auto call = std::make_shared<Attempt>();
+    call->operation = "PassMission";
+    call->success = std::move(success);
+    call->error = std::move(error);
+    call->argument = level;
+    call->requestId = NewRequestId();
     // Whether this level collects the reward is decided now, with the record the request names.
-    const UserInfo::PassRewardInfo reported = UserInfo::passRewardInfo;
-    auto task = ApiTask("/reward", [this, success, level, reported](HttpTask& t) {
+    call->reported = UserInfo::passRewardInfo;
+    call->levelAtStart = UserInfo::CurLevel;
+    OpenWait();
+    SendPassMission(std::move(call));
+}
+
+void NetManager::SendPassMission(std::shared_ptr<Attempt> call)
+{
+    auto task = ApiTask("/reward", [this, call](HttpTask& t) {
         auto a = Answer(t, {});
         std::optional<UserInfo::PassRewardInfo> next;
         if (a) {
@@ -243,12 +334,18 @@ void NetManager::PassMission(Action success, Action error, int32_t level)
             }
         }
         if (!next) {
-            RetryLater();
             Dbg::LogError("Network error!");
+            if (t.StatusCode() == 409) {
+                // The level counts when the server's level moved past the one reported.
+                Resync(call, [call] { return UserInfo::CurLevel > call->levelAtStart; });
+                return;
+            }
+            RetryCallLater(call, t.StatusCode());
             return;
         }
         CloseWait();
-        if (level == reported.This) {
+        const UserInfo::PassRewardInfo& reported = *call->reported;
+        if (call->argument == reported.This) {
             auto add = [&](int32_t& v) {
                 v = static_cast<int32_t>(std::min<int64_t>(int64_t{v} + reported.Amount, INT32_MAX));
             };
@@ -260,11 +357,12 @@ void NetManager::PassMission(Action success, Action error, int32_t level)
                 add(UserInfo::Coins);
         }
         UserInfo::CurLevel += 1;
-        Call(success);
+        Call(call->success);
         UserInfo::passRewardInfo = *next;
     });
-    task->AddField("RewardId", reported.Id);
-    task->AddField("Mutiple", reported.Multiple);
+    task->AddField("RewardId", call->reported->Id);
+    task->AddField("Mutiple", call->reported->Multiple);
+    task->AddField("ReqId", call->requestId);
     task->Send();
 }
 
@@ -305,9 +403,19 @@ void NetManager::InterstitialCompleted()
 void NetManager::ClaimWheelReward(Action success, Action error)
 {
     Record("ClaimWheelReward", 2, success, error);
+    auto call = std::make_shared<Attempt>();
+    call->operation = "ClaimWheelReward";
+    call->success = std::move(success);
+    call->error = std::move(error);
+    call->requestId = NewRequestId();
+    call->claimed = UserInfo::wheelRewardInfo;
     OpenWait();
-    const std::optional<UserInfo::WheelRewardInfo> claimed = UserInfo::wheelRewardInfo;
-    auto task = ApiTask("/spin", [this, success, claimed](HttpTask& t) {
+    SendClaimWheelReward(std::move(call));
+}
+
+void NetManager::SendClaimWheelReward(std::shared_ptr<Attempt> call)
+{
+    auto task = ApiTask("/spin", [this, call](HttpTask& t) {
         auto a = Answer(t, {"Strength", "Milliseconds"});
         std::optional<std::optional<UserInfo::WheelRewardInfo>> next;
         if (a) {
@@ -320,11 +428,23 @@ void NetManager::ClaimWheelReward(Action success, Action error)
             }
         }
         if (!next) {
-            RetryLater();
+            if (t.StatusCode() == 409) {
+                // The prize counts when the server's wheel moved past the record claimed.
+                Resync(call, [call] {
+                    const bool applied = call->claimed && (!UserInfo::wheelRewardInfo ||
+                                                           UserInfo::wheelRewardInfo->Id != call->claimed->Id);
+                    if (applied)
+                        Messenger::Broadcast(MsgDefine::OnLotteryRed);
+                    return applied;
+                });
+                return;
+            }
+            RetryCallLater(call, t.StatusCode());
             return;
         }
         CloseWait();
-        Call(success);
+        Call(call->success);
+        const auto& claimed = call->claimed;
         if (claimed && claimed->Type == 2)
             UserInfo::Usd = static_cast<int32_t>(std::min<int64_t>(int64_t{UserInfo::Usd} + claimed->Amount, INT32_MAX));
         UserInfo::wheelRewardInfo = *next;
@@ -332,7 +452,8 @@ void NetManager::ClaimWheelReward(Action success, Action error)
         UserInfo::LeftRecoverStrengthMilliseconds = IntOf(*a, "Milliseconds");
         Messenger::Broadcast(MsgDefine::OnLotteryRed);
     });
-    task->AddField("RewardId", claimed ? claimed->Id : 0);
+    task->AddField("RewardId", call->claimed ? call->claimed->Id : 0);
+    task->AddField("ReqId", call->requestId);
     task->Send();
 }
 
@@ -371,5 +492,5 @@ void NetManager::ShowNetworkFailure()
     data.callBack = [this] { RetryLastOperation(); };
     ++screens.dialogs;
     screens.lastDialog = data;
-    UIManager::Instance().OpenUI(ConfirmView, data);
+    ModelViews::Get().OpenConfirm(data);
 }

@@ -1,4 +1,5 @@
 #include "game/paths/PathInfo.h"
+#include "engine/JsonDepth.h"
 
 #include <cmath>
 
@@ -31,6 +32,10 @@ std::string ToJson(const PathInfo& info)
 
 std::optional<PathInfo> FromJson(const std::string& text, std::string& error)
 {
+    if (jsondepth::TooDeep(text)) {
+        error = "nested too deeply";
+        return std::nullopt;
+    }
     try {
         const json j = json::parse(text);
         PathInfo info;

@@ -39,7 +39,7 @@ void BackGroundInfo::OnUnlockBack(int32_t id)
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
         ids.push_back(id);
         PSC::SaveJson(PlayerSettingEnum::UnLockBackGrounds, ids);
-        playerdataviews::OpenBackgroundScreen(id, true);
+        ModelViews::Get().OpenBackgroundScreen(id, true);
     }
     Messenger::Broadcast(MsgDefine::OnThemeChange);
 }

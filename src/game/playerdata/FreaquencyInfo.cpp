@@ -65,7 +65,7 @@ void FreaquencyInfo::UseFrequencyToDo(std::function<void()> action)
         NetManager::Instance().CostStrength(std::move(action), {});
         return;
     }
-    playerdataviews::OpenEnergyScreen();
+    ModelViews::Get().OpenEnergyScreen();
     Dbg::Log("frequency not enough ");
 }
 

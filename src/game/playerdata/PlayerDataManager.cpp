@@ -50,7 +50,7 @@ void PlayerDataManager::CheckForScoreGame()
     if (!PlayerSettingComponent::ReadBool(PlayerSettingEnum::ScoreGame))
         return;
     PlayerSettingComponent::SaveSetting(PlayerSettingEnum::ScoreGame, false);
-    playerdataviews::OpenRatingPrompt();
+    ModelViews::Get().OpenRatingPrompt();
 }
 
 void PlayerDataManager::OnCrossDay()

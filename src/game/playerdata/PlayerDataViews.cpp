@@ -1,34 +1,15 @@
 #include "game/playerdata/PlayerDataViews.h"
 
-#include "game/ui/UIManager.h"
+namespace {
+ModelViews nothing;
+ModelViews* installed = nullptr;
+}  // namespace
 
-namespace playerdataviews {
+ModelViews& ModelViews::Get() { return installed ? *installed : nothing; }
 
-// What the background screen is opened with.
-struct GetThemeUIInfo {
-    int32_t index = 0;
-    bool isNew = false;
-};
-
-void OpenPropOffer(int32_t propId)
+ModelViews* ModelViews::Install(ModelViews* views)
 {
-    UIManager::Instance().OpenUI("GetPropUI_UIView", propId);
+    ModelViews* previous = installed;
+    installed = views;
+    return previous;
 }
-void OpenEnergyScreen()
-{
-    UIManager::Instance().OpenUI("GetFrequencyUI_UIView");
-}
-void OpenRatingPrompt()
-{
-    UIManager::Instance().OpenUI("StarUI_UIView");
-}
-void OpenBackgroundScreen(int32_t id, bool isNew)
-{
-    UIManager::Instance().OpenUI("GetThemeUI_UIView", GetThemeUIInfo{id, isNew});
-}
-void ShowTip(const std::string& text)
-{
-    UIManager::Instance().OpenUI("TipUI_UIView", text);
-}
-
-} // namespace playerdataviews

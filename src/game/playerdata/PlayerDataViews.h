@@ -1,18 +1,63 @@
-// The screens the player data opens, in one place: each goes through UIManager.
+// The one seam through which the models (board, level, player data, net, platform) open
+// screens, tips and dialogs. The models call ModelViews::Get(); the UI layer implements the
+// interface and installs its implementation at start-up (screens/ModelViewsUI.h). With none
+// installed (rules tests, the level lab, tools) every request does nothing. This header
+// includes no view header and nothing of another folder. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace playerdataviews {
-// The offer for a prop that has run out (GetPropUI_UIView, with the prop id).
-void OpenPropOffer(int32_t propId);
-// The energy screen (GetFrequencyUI_UIView).
-void OpenEnergyScreen();
-// The rating prompt (StarUI_UIView).
-void OpenRatingPrompt();
-// The background detail (GetThemeUI_UIView) for background id, isNew right after an unlock.
-void OpenBackgroundScreen(int32_t id, bool isNew);
-// A short message that fades on its own (TipUI_UIView), already localised.
-void ShowTip(const std::string& text);
-} // namespace playerdataviews
+enum class GameSettlementEnum : int;  // game/level/GameSettlementEnum.h
+struct ConfirmUIData;                 // game/screens/menu/ConfirmUIData.h
+
+class ModelViews {
+public:
+    virtual ~ModelViews() = default;
+
+    // The installed implementation, or one that does nothing.
+    static ModelViews& Get();
+    // Installs the implementation the models talk to (nullptr: none); returns the previous
+    // one. The implementation must outlive its installation.
+    static ModelViews* Install(ModelViews* views);
+
+    // --- the level ---
+    // The revive offer (ReviveUI_UIView) after a lost level, with how it was lost.
+    virtual void OpenReviveOffer(GameSettlementEnum reason) { (void)reason; }
+    // The settlement screen (SettlementUI_UIView) with the level's result.
+    virtual void OpenSettlement(GameSettlementEnum result) { (void)result; }
+    // The pause screen (PauseUI_UIView).
+    virtual void OpenPause() {}
+
+    // --- props, energy, currencies ---
+    // The offer for a prop that has run out (GetPropUI_UIView, with the prop id).
+    virtual void OpenPropOffer(int32_t propId) { (void)propId; }
+    virtual bool IsPropOfferShowing() const { return false; }
+    // The energy screen (GetFrequencyUI_UIView).
+    virtual void OpenEnergyScreen() {}
+    // The shop (ShopUI_UIView), unless it is showing.
+    virtual void OpenShop() {}
+    // The wallet (CionBackUI_UIView), unless it is showing.
+    virtual void OpenWallet() {}
+    // The lottery wheel (LotteryUI_UIView).
+    virtual void OpenLottery() {}
+
+    // --- meta ---
+    // The rating prompt (StarUI_UIView).
+    virtual void OpenRatingPrompt() {}
+    // The background detail (GetThemeUI_UIView) for background id, isNew right after an unlock.
+    virtual void OpenBackgroundScreen(int32_t id, bool isNew)
+    {
+        (void)id;
+        (void)isNew;
+    }
+
+    // --- waits, dialogs, tips ---
+    // The blocking wait view (WaitUI_UIView) while a server call is in flight, and its end.
+    virtual void OpenWait() {}
+    virtual void CloseWait() {}
+    // The one-button confirm dialog (ConfirmUI_UIView).
+    virtual void OpenConfirm(const ConfirmUIData& data) { (void)data; }
+    // A short message that fades on its own (TipUI_UIView), already localised.
+    virtual void ShowTip(const std::string& text) { (void)text; }
+};

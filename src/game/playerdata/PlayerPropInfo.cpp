@@ -53,7 +53,7 @@ void PlayerPropInfo::OnUseProp(int32_t id)
         const auto& prop = ConfigManager::Instance().propInfoDic().at(id);
         ControlManager::Instance().AddInstruct(static_cast<InstructEnum>(prop.type));
     } else {
-        playerdataviews::OpenPropOffer(id);
+        ModelViews::Get().OpenPropOffer(id);
     }
 }
 
@@ -68,9 +68,9 @@ void PlayerPropInfo::BuyProp(int32_t shopId)
     if (coins.CoinsNum() >= item->price) {
         coins.OnGetCoins(-item->price);
         OnPropNumChange(item->propId, 1);
-        playerdataviews::ShowTip(LanguageData::GetLocalization("购买成功！"));
+        ModelViews::Get().ShowTip(LanguageData::GetLocalization("购买成功！"));
     } else {
-        playerdataviews::ShowTip(LanguageData::GetLocalization("金币不足!"));
+        ModelViews::Get().ShowTip(LanguageData::GetLocalization("金币不足!"));
     }
 }
 
@@ -97,5 +97,5 @@ void PlayerPropInfo::ResetFreeCount()
 void PlayerPropInfo::CheckShowGetUI(int32_t id)
 {
     if (GetPropNum(id) == 0)
-        playerdataviews::OpenPropOffer(id);
+        ModelViews::Get().OpenPropOffer(id);
 }

@@ -1,4 +1,5 @@
 #include "game/playerdata/StoredJson.h"
+#include "engine/JsonDepth.h"
 
 #include <limits>
 
@@ -14,6 +15,8 @@ namespace {
 
 Json Parse(const std::string& text)
 {
+    if (jsondepth::TooDeep(text))
+        throw Error("malformed JSON: nested too deeply");
     try {
         return Json::parse(text);
     } catch (const Json::exception& e) {

@@ -12,12 +12,15 @@
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerLotteryInfo.h"
+#include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/screens/menu/GameBackUI_UIView.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
+
+VOSSIK_VIEW(GameStage_UIView, "GameStage")
 
 using namespace GameStage;
 
@@ -39,9 +42,9 @@ void GameStage_UIView::OnOpen(const std::any&)
     if (GUI_StageTopCom* top = topCom.Get()) {
         top->m_StopBtn->onClick.Set([] {
             AnalysisController::TraceEvent("click_pause", "{}");
-            UIManager::Instance().OpenUI("PauseUI_UIView");
+            ModelViews::Get().OpenPause();
         });
-        top->m_CashBackBtn->onClick.Set([] { UIManager::Instance().OpenUI("LotteryUI_UIView"); });
+        top->m_CashBackBtn->onClick.Set([] { ModelViews::Get().OpenLottery(); });
         top->m_GameMode->SetSelectedIndex(PlayerDataManager::Instance().PlayerType() ? 0 : 1);
         top->m_CashBackBtn->SetVisible(true);
     }
@@ -91,16 +94,12 @@ void GameStage_UIView::OnShown()
     OnConisChange();
     RefreshPropButtons();
     bannerRoutine = StartRoutine(ShowBannerRoutine());
-    propListener = engine::Delegate(*this, &GameStage_UIView::RefreshPropButtons);
-    themeListener = engine::Delegate(*this, &GameStage_UIView::RefreshBackground);
-    moneyListener = engine::Delegate(*this, &GameStage_UIView::OnConisChange);
-    guideListener = engine::Delegate(*this, &GameStage_UIView::RefreshGuideMode);
-    lotteryListener = engine::Delegate(*this, &GameStage_UIView::OnLotteryRed);
-    Messenger::AddListener(MsgDefine::PropStageInfo, propListener);
-    Messenger::AddListener(MsgDefine::OnThemeChange, themeListener);
-    Messenger::AddListener(MsgDefine::MoneyUpdate, moneyListener);
-    Messenger::AddListener(MsgDefine::OnGameGuideOperate, guideListener);
-    Messenger::AddListener(MsgDefine::OnLotteryRed, lotteryListener);
+    listeners.clear();
+    listeners.push_back(Messenger::AddListener(MsgDefine::PropStageInfo, {*this, &GameStage_UIView::RefreshPropButtons}));
+    listeners.push_back(Messenger::AddListener(MsgDefine::OnThemeChange, {*this, &GameStage_UIView::RefreshBackground}));
+    listeners.push_back(Messenger::AddListener(MsgDefine::MoneyUpdate, {*this, &GameStage_UIView::OnConisChange}));
+    listeners.push_back(Messenger::AddListener(MsgDefine::OnGameGuideOperate, {*this, &GameStage_UIView::RefreshGuideMode}));
+    listeners.push_back(Messenger::AddListener(MsgDefine::OnLotteryRed, {*this, &GameStage_UIView::OnLotteryRed}));
     RefreshBackground();
     RefreshGuideMode();
     OnLotteryRed();
@@ -110,11 +109,7 @@ void GameStage_UIView::OnHidden()
 {
     GameManager::Instance().IsOver = true;
     StopRoutine(bannerRoutine);
-    Messenger::RemoveListener(MsgDefine::PropStageInfo, propListener);
-    Messenger::RemoveListener(MsgDefine::OnThemeChange, themeListener);
-    Messenger::RemoveListener(MsgDefine::MoneyUpdate, moneyListener);
-    Messenger::RemoveListener(MsgDefine::OnGameGuideOperate, guideListener);
-    Messenger::RemoveListener(MsgDefine::OnLotteryRed, lotteryListener);
+    listeners.clear();
 }
 
 engine::Routine GameStage_UIView::ShowBannerRoutine()

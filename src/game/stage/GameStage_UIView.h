@@ -4,7 +4,9 @@
 // kept for the run); its listeners end when it is hidden. Main thread only.
 #pragma once
 
-#include "engine/Delegate.h"
+#include <vector>
+
+#include "engine/Subscription.h"
 #include "engine/Handle.h"
 #include "game/ui/BaseUIView.h"
 
@@ -18,6 +20,8 @@ class GUI_BottomBtn;
 
 class GameStage_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
+
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override;
@@ -42,6 +46,7 @@ private:
     engine::Handle<GameStage::GUI_StageTopCom> topCom;
     engine::Handle<GameStage::GUI_StageBottomCom> bottomCom;
     engine::Handle<GameStage::GUI_TileCom> tileCom;
-    engine::Delegate propListener, themeListener, moneyListener, guideListener, lotteryListener;
+    // The bus listeners of the showing view (from shown to hidden).
+    std::vector<engine::Subscription> listeners;
     engine::RoutineHandle bannerRoutine;
 };

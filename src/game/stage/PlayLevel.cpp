@@ -18,12 +18,12 @@
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/screens/ingame/EndOfLevelPlayer.h"
 #include "game/screens/ingame/InGameScreens.h"
+#include "game/screens/menu/MenuScreens.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/StagePictures.h"
 #include "game/ui/UIManager.h"
-#include "uikit/GRoot.h"
-#include "uikit/UIRenderer.h"
+#include "game/ui/UIRendering.h"
 
 namespace playlevel {
 namespace {
@@ -118,15 +118,12 @@ bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Rend
         error = "the asset packs could not be read from the streaming-assets folder";
         return false;
     }
+    // The stage's picture lookup goes in front of the UI manager's own.
+    UIManager::Instance();
     stagepictures::Install();
     ingamescreens::RegisterViews();
-    if (renderer) {
-        uikit::UIRenderer::Attach(*renderer);
-        world.AddFrameHook(engine::FramePhase::LateUpdate, [renderer] {
-            const float s = uikit::GRoot::Instance().contentScaleFactor();
-            renderer->SetViewTransform(engine::Affine2D::Scale({s, s}));
-        });
-    }
+    menuscreens::RegisterViews();
+    uirendering::Attach(world, renderer);
     UIManager::Instance().LoadABPackage();
     return true;
 }

@@ -8,9 +8,29 @@
 
 #include "engine/Handle.h"
 #include "engine/Routine.h"
+#include "game/ui/UISortingOrder.h"
 #include "uikit/GComponent.h"
 
 class UIManager;
+
+// What a view class is registered with: its class name, its layer and the UI package that
+// holds its main component. Each view class declares `static const ViewInfo& Info();` and
+// defines it with one VOSSIK_VIEW line in its own .cpp; UIManager reads it when the type is
+// first opened.
+struct ViewInfo {
+    std::string name;      // "SettlementUI_UIView"
+    UISortingOrder layer;  // the entry of the same name
+    std::string package;   // "Menu"
+};
+
+// In the view's .cpp: VOSSIK_VIEW(SettlementUI_UIView, "Menu"). The layer is the UISortingOrder
+// entry named like the class, so a view without a layer does not compile.
+#define VOSSIK_VIEW(Class, Package)                                                     \
+    const ViewInfo& Class::Info()                                                        \
+    {                                                                                    \
+        static const ViewInfo info{#Class, UISortingOrder::Class, Package};              \
+        return info;                                                                     \
+    }
 
 class BaseUIView {
 public:

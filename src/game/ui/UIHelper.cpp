@@ -17,6 +17,7 @@
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/ui/UIExtension.h"
+#include "game/playerdata/PlayerDataViews.h"
 #include "game/ui/UIManager.h"
 #include "uikit/GButton.h"
 #include "uikit/GImage.h"
@@ -74,20 +75,14 @@ void UIHelper::SetCoinCom(uikit::GComponent* widget, int32_t mode)
         RollNumber(dynamic_cast<uikit::GTextField*>(widget->GetChild("Num")), ParseNumber(pd.cashInfo().GetCashNum()),
                    CashFormat(UserInfo::Usd));
         UIExtension::SetLang(widget->GetChild("icon"), "Menu");
-        widget->onClick.Set([] {
-            if (!UIManager::Instance().GetShowingUI("CionBackUI_UIView"))
-                UIManager::Instance().OpenUI("CionBackUI_UIView");
-        });
+        widget->onClick.Set([] { ModelViews::Get().OpenWallet(); });
         if (addBtn)
             addBtn->onClick.Clear();
     } else {
         RollNumber(dynamic_cast<uikit::GTextField*>(widget->GetChild("Number")), pd.coinInfo().CoinsNum(), "{0:f0}");
         if (gameMode)
             gameMode->SetSelectedIndex(1);
-        auto openShop = [] {
-            if (!UIManager::Instance().GetShowingUI("ShopUI_UIView"))
-                UIManager::Instance().OpenUI("ShopUI_UIView");
-        };
+        auto openShop = [] { ModelViews::Get().OpenShop(); };
         widget->onClick.Set(openShop);
         if (addBtn)
             addBtn->onClick.Set([openShop](uikit::EventContext& c) {
@@ -108,8 +103,8 @@ void UIHelper::SetFrquencyCom(uikit::GComponent* widget)
         t->SetText(f.TimerText());
     widget->onClick.Set([] {
         AnalysisController::TraceEvent("click_theme_video", "");
-        if (!UIManager::Instance().GetShowingUI("GetPropUI_UIView"))
-            UIManager::Instance().OpenUI("GetFrequencyUI_UIView");
+        if (!ModelViews::Get().IsPropOfferShowing())
+            ModelViews::Get().OpenEnergyScreen();
     });
 }
 

@@ -166,8 +166,9 @@ void UIManager::LoadABPackage()
     BindAllPackages();
 }
 
-uikit::GComponent* UIManager::CreateMainCom(const std::string& viewName)
+uikit::GComponent* UIManager::CreateMainCom(const ViewInfo& info)
 {
+    const std::string& viewName = info.name;
     const std::string cls = "GUI_" + viewName.substr(0, viewName.find('_'));
     const uibind::ComponentClass* found = nullptr;
     for (auto& p : packageNames) {
@@ -185,6 +186,9 @@ uikit::GComponent* UIManager::CreateMainCom(const std::string& viewName)
         Dbg::LogError("has empty type error : " + cls);
         return nullptr;
     }
+    if (found->package != info.package)
+        Dbg::LogError("the view " + viewName + " is registered in the package " + info.package + " but " + cls +
+                      " is in " + found->package);
     auto com = found->createInstance();
     auto& root = uikit::GRoot::Instance();
     // FitToScreen: the whole root below the notch band.
@@ -192,8 +196,7 @@ uikit::GComponent* UIManager::CreateMainCom(const std::string& viewName)
     com->SetPosition(com->x(), com->y() + adapterOffsetY);
     com->relations().Add(uikit::RelationType::Size);
     com->fairyBatching = true;
-    if (auto order = SortingOrderOf(viewName))
-        com->SetSortingOrder(static_cast<int>(*order));
+    com->SetSortingOrder(static_cast<int>(info.layer));
     return &root.AddChild(std::move(com));
 }
 
@@ -217,24 +220,30 @@ int UIManager::OpenCount(const std::string& viewName) const
                                           [&](const Request& r) { return r.View == viewName; }));
 }
 
-BaseUIView* UIManager::OpenView(std::type_index type, const std::string& viewName, const std::any& data)
+const ViewInfo* UIManager::RegisteredView(const std::string& viewName)
 {
-    requests.push_back({viewName, data});
-    BaseUIView* view = Find(type);
+    auto it = Factories().find(viewName);
+    return it == Factories().end() ? nullptr : it->second.info;
+}
+
+BaseUIView* UIManager::OpenView(const Factory& factory, const std::any& data)
+{
+    const ViewInfo& info = *factory.info;
+    requests.push_back({info.name, data});
+    BaseUIView* view = Find(factory.type);
     if (!view) {
         // A type whose component no package has is not registered: nothing changes.
-        uikit::GComponent* com = CreateMainCom(viewName);
+        uikit::GComponent* com = CreateMainCom(info);
         if (!com)
             return nullptr;
-        auto& f = Factories().at(viewName);
-        auto made = f.make();
-        made->viewName = viewName;
+        auto made = factory.make();
+        made->viewName = info.name;
         view = made.get();
-        views[type] = std::move(made);
+        views[factory.type] = std::move(made);
         order.push_back(view);
         view->OnStage(*com);
     } else if (view->Disposed()) {
-        uikit::GComponent* com = CreateMainCom(viewName);
+        uikit::GComponent* com = CreateMainCom(info);
         if (!com)
             return nullptr;
         view->OnStage(*com);
@@ -256,7 +265,7 @@ BaseUIView* UIManager::OpenUI(const std::string& viewName, const std::any& data)
         Dbg::LogError("UIManager: the view " + viewName + " is missing");
         return nullptr;
     }
-    return OpenView(it->second.type, viewName, data);
+    return OpenView(it->second, data);
 }
 
 BaseUIView* UIManager::GetUI(const std::string& viewName) const

@@ -21,6 +21,12 @@
 #include "game/ui/UISortingOrder.h"
 
 class UIManager : public SingletonManager<UIManager> {
+    struct Factory {
+        std::type_index type;
+        const ViewInfo* info;
+        std::function<std::unique_ptr<BaseUIView>()> make;
+    };
+
 public:
     static constexpr int designWidth = 1080;
     static constexpr int designHeight = 1920;
@@ -28,12 +34,13 @@ public:
     static constexpr char PackageNameSeparator = '_';
 
     // --- opening and closing by type ---
+    // T is a view class registered with VOSSIK_VIEW (its layer and package).
     template <class T>
     T* OpenUI(const std::any& data = {})
     {
         static_assert(std::is_base_of_v<BaseUIView, T>);
-        RegisterViewType<T>();
-        return dynamic_cast<T*>(OpenView(typeid(T), singletons::ClassName<T>(), data));
+        const Factory& f = RegisterViewType<T>();
+        return dynamic_cast<T*>(OpenView(f, data));
     }
     template <class T>
     T* GetUI() const
@@ -45,6 +52,11 @@ public:
     {
         T* v = GetUI<T>();
         return v && v->IsShowing ? v : nullptr;
+    }
+    template <class T>
+    bool IsShowing() const
+    {
+        return GetShowingUI<T>() != nullptr;
     }
     template <class T>
     void CloseUI()
@@ -61,16 +73,24 @@ public:
     }
     void HideUI(const std::string& viewName);
 
-    // --- by name (for screens that open views other helpers build) ---
-    // Registers a view class so it can be opened by its name.
+    // --- by name: only where the name is data (a view closing itself, the gallery's list) and
+    // for the screens the model seam opens before their class exists ---
+    // Registers a view class (done by the first typed open) so it can be found by its name.
     template <class T>
-    static void RegisterViewType()
+    static const Factory& RegisterViewType()
     {
+        static_assert(std::is_base_of_v<BaseUIView, T>);
+        const ViewInfo& info = T::Info();
         auto& f = Factories();
-        const std::string n = singletons::ClassName<T>();
-        if (!f.count(n))
-            f.emplace(n, Factory{typeid(T), [] { return std::unique_ptr<BaseUIView>(std::make_unique<T>()); }});
+        auto it = f.find(info.name);
+        if (it == f.end())
+            it = f.emplace(info.name, Factory{typeid(T), &info, [] {
+                                                  return std::unique_ptr<BaseUIView>(std::make_unique<T>());
+                                              }}).first;
+        return it->second;
     }
+    // The registration of a view class by its name, if it has been registered.
+    static const ViewInfo* RegisteredView(const std::string& viewName);
     // Opens a registered view by class name; an unknown name is logged as missing and
     // changes nothing. Returns the view or nullptr.
     BaseUIView* OpenUI(const std::string& viewName, const std::any& data = {});
@@ -126,15 +146,11 @@ private:
     void LoadAllPackages();
     void BindAllPackages();
     void ComputeNotchOffset();
-    uikit::GComponent* CreateMainCom(const std::string& viewName);
-    BaseUIView* OpenView(std::type_index type, const std::string& viewName, const std::any& data);
+    uikit::GComponent* CreateMainCom(const ViewInfo& info);
+    BaseUIView* OpenView(const Factory& factory, const std::any& data);
     BaseUIView* Find(std::type_index type) const;
     BaseUIView* FindByName(const std::string& viewName) const;
 
-    struct Factory {
-        std::type_index type;
-        std::function<std::unique_ptr<BaseUIView>()> make;
-    };
     static std::map<std::string, Factory>& Factories();
 
     bool initialised = false;

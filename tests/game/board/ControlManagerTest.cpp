@@ -25,9 +25,10 @@ protected:
     int PropStageInfos() const { return propStageInfos; }
     void CountPropStageInfo()
     {
-        Messenger::AddListener(MsgDefine::PropStageInfo, engine::Delegate::Keyed(this, [this] { ++propStageInfos; }));
+        counting = Messenger::AddListener(MsgDefine::PropStageInfo, engine::Delegate::Keyed(this, [this] { ++propStageInfos; }));
     }
     int propStageInfos = 0;
+    engine::Subscription counting;
 };
 
 TEST_F(Control, ATapOnAnotherValueMovesTheSelectionAndTheNextEqualTapRemovesThePair)
@@ -190,13 +191,13 @@ TEST_F(Bomb, ExplodesAfterItsRunningTimeAndPausingFreezesIt)
     GameManager::Instance().PauseSwitch(false);
     world.StepSeconds(0.2);
     EXPECT_FALSE(MapManager::Instance().HasBoom());
-    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 1);
-    EXPECT_EQ(std::any_cast<GameSettlementEnum>(UIManager::Instance().Requests().back().Data), GameSettlementEnum::Lose_Boom);
+    EXPECT_EQ(views.Count("ReviveUI_UIView"), 1);
+    EXPECT_EQ(std::any_cast<GameSettlementEnum>(views.requests.back().data), GameSettlementEnum::Lose_Boom);
     EXPECT_EQ(PropStageInfos(), 1);
     // Revived: the spent bomb plays on as an ordinary tile and nothing explodes again.
     GameManager::Instance().OnRevive(GameSettlementEnum::Lose_Boom);
     world.StepSeconds(40);
-    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 1);
+    EXPECT_EQ(views.Count("ReviveUI_UIView"), 1);
     EXPECT_EQ(MapManager::Instance().GetPosValue(1, 1), 2);
 }
 
@@ -209,7 +210,7 @@ TEST_F(Bomb, RemovingItsPairStopsTheCountdownAndTellsThePropButtonsOnce)
     Tap(2, 1);
     world.StepSeconds(40);
     EXPECT_EQ(PropStageInfos(), 1);
-    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 0);
+    EXPECT_EQ(views.Count("ReviveUI_UIView"), 0);
 }
 
 TEST_F(Bomb, TheClearerRemovesTheBombWithAnyPartnerAndOffersTheProp)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../RecordedViews.h"
 #include "BoardFixtures.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -107,12 +108,12 @@ protected:
     }
 
     // The props whose offer screen was asked for, in order.
-    static std::vector<int32_t> PropOffers()
+    std::vector<int32_t> PropOffers() const
     {
         std::vector<int32_t> ids;
-        for (const auto& r : UIManager::Instance().Requests())
-            if (r.View == "GetPropUI_UIView")
-                ids.push_back(std::any_cast<int32_t>(r.Data));
+        for (const auto& r : views.requests)
+            if (r.view == "GetPropUI_UIView")
+                ids.push_back(std::any_cast<int32_t>(r.data));
         return ids;
     }
 
@@ -124,6 +125,7 @@ protected:
         return n;
     }
 
+    RecordedViews views;  // what the board and the level asked to open
     engine::World world;
     std::vector<std::string> logLines;
 };

@@ -102,22 +102,23 @@ TEST_F(GameTables, TheTutorialAndTheSpecialTilesComeWhereTheGuidesExpectThem)
 TEST_F(GameTables, LevelsGrowHarder)
 {
     // Compare the first and the last ten levels after the tutorial: more tiles, more kinds,
-    // less time per pair.
+    // shift schedules that change direction more often. (The clock's pressure is the level
+    // lab's to judge: Lab.ValidateShippedTable.)
     auto stats = [&](int from, int to) {
-        double tiles = 0, kinds = 0, secondsPerPair = 0;
+        double tiles = 0, kinds = 0, entries = 0;
         for (int id = from; id <= to; ++id) {
             const LevelInfo& l = cm().levelInfoDic()[id];
             tiles += l.map.size();
             kinds += l.typeNum.size();
-            secondsPerPair += l.time / (l.map.size() / 2.0);
+            entries += l.step.size();
         }
-        return std::array<double, 3>{tiles, kinds, secondsPerPair};
+        return std::array<double, 3>{tiles, kinds, entries};
     };
     const int last = static_cast<int>(cm().levelInfoDic().size());
     auto early = stats(2, 11), late = stats(last - 9, last);
     EXPECT_LT(early[0], late[0]);
     EXPECT_LT(early[1], late[1]);
-    EXPECT_GT(early[2], late[2]);
+    EXPECT_LT(early[2], late[2]);
 }
 
 TEST_F(GameTables, PropsShopAndRewardsFitTheirReaders)

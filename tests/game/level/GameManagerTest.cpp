@@ -44,8 +44,8 @@ TEST_F(Level, TheClockWaitsForTheFirstTapAndTimeUpOffersARevive)
     world.StepSeconds(51);
     EXPECT_EQ(game.GameTime, 0);
     EXPECT_FALSE(game.IsOver);
-    ASSERT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 1);
-    EXPECT_EQ(std::any_cast<GameSettlementEnum>(UIManager::Instance().Requests().back().Data),
+    ASSERT_EQ(views.Count("ReviveUI_UIView"), 1);
+    EXPECT_EQ(std::any_cast<GameSettlementEnum>(views.requests.back().data),
               GameSettlementEnum::Lose_TimeDown);
     game.OnRevive(GameSettlementEnum::Lose_TimeDown);
     EXPECT_NEAR(game.GameTime, 21, 0.05);
@@ -64,18 +64,18 @@ TEST_F(Level, AWinTurnsWholeSecondsIntoAtMostTenBonusStars)
         game.StartGame(5);
         game.GameTime = c.left;
         NetManager::Instance().StopAllRoutines();  // the last case's report retries without a server
-        const int before = UIManager::Instance().OpenCount("WaitUI_UIView");
+        const int before = views.Count("WaitUI_UIView");
         game.OnGameSettlement(GameSettlementEnum::Win);
         world.StepSeconds(c.waitScreenAt - 0.05);
-        EXPECT_EQ(UIManager::Instance().OpenCount("WaitUI_UIView"), before) << c.left;
+        EXPECT_EQ(views.Count("WaitUI_UIView"), before) << c.left;
         world.StepSeconds(0.1);
-        EXPECT_EQ(UIManager::Instance().OpenCount("WaitUI_UIView"), before + 1) << c.left;
+        EXPECT_EQ(views.Count("WaitUI_UIView"), before + 1) << c.left;
         EXPECT_EQ(game.Score, c.bonus) << c.left;
         world.StepSeconds(0.2);
         // The pass goes to the server; without its answer no settlement screen opens.
         EXPECT_EQ(NetManager::Instance().LastOperation(), "PassMission");
         EXPECT_EQ(NetManager::Instance().LastArgument(), 5);
-        EXPECT_EQ(UIManager::Instance().OpenCount("SettlementUI_UIView"), 0);
+        EXPECT_EQ(views.Count("SettlementUI_UIView"), 0);
     }
 }
 
@@ -85,9 +85,9 @@ TEST_F(Level, ALossOpensTheSettlementScreenAfterATenthOfASecond)
     game.StartGame(5);
     game.OnGameSettlement(GameSettlementEnum::Lose_TimeDown);
     world.StepSeconds(0.08);
-    EXPECT_EQ(UIManager::Instance().OpenCount("SettlementUI_UIView"), 0);
+    EXPECT_EQ(views.Count("SettlementUI_UIView"), 0);
     world.StepSeconds(0.05);
-    EXPECT_EQ(UIManager::Instance().OpenCount("SettlementUI_UIView"), 1);
+    EXPECT_EQ(views.Count("SettlementUI_UIView"), 1);
     EXPECT_NE(NetManager::Instance().LastOperation(), "PassMission");
 }
 
@@ -153,7 +153,7 @@ TEST_F(Level, TheBuiltInPlayerWinsAShiftingLevelWithBombAndHammer)
     Autoplay(300);
     EXPECT_TRUE(GameManager::Instance().IsOver);
     EXPECT_EQ(GameManager::Instance().Settlement(), GameSettlementEnum::Win);
-    EXPECT_EQ(UIManager::Instance().OpenCount("ReviveUI_UIView"), 0);
+    EXPECT_EQ(views.Count("ReviveUI_UIView"), 0);
     EXPECT_EQ(MapManager::Instance().GetTile(MapManager::Instance().MapHarmmerId())->Value, -1);
     EXPECT_EQ(ControlManager::Instance().Schedule().defaultMergeDir, MergeDirEnum::Right);
 }

@@ -77,13 +77,13 @@ TEST_F(Currencies, BuyingNeedsThePriceInCoins)
     props().BuyProp(7);
     EXPECT_EQ(data().coinInfo().CoinsNum(), 199);
     EXPECT_EQ(props().GetPropNum(4), 3);
-    EXPECT_EQ(Logged("TipUI_UIView"), 1);
+    EXPECT_EQ(views.Count("TipUI_UIView"), 1);
 
     store->SetInt("Coins", 200);
     props().BuyProp(7);
     EXPECT_EQ(data().coinInfo().CoinsNum(), 0);
     EXPECT_EQ(props().GetPropNum(4), 4);
-    EXPECT_EQ(Logged("TipUI_UIView"), 2);
+    EXPECT_EQ(views.Count("TipUI_UIView"), 2);
 
     props().BuyProp(99); // not in the shop: reported, nothing changes
     EXPECT_EQ(Logged("shop item 99"), 1);
@@ -132,10 +132,10 @@ TEST_F(Currencies, UsingAPropQueuesItsInstructionOrOffersOne)
     props().OnPropNumChange(3, -3);
     props().OnUseProp(3);
     EXPECT_EQ(ControlManager::Instance().QueuedInstructs(), 1u);
-    EXPECT_EQ(Logged("GetPropUI_UIView"), 1);
+    EXPECT_EQ(views.Count("GetPropUI_UIView"), 1);
     props().CheckShowGetUI(3);
     props().CheckShowGetUI(4); // owns some: no offer
-    EXPECT_EQ(Logged("GetPropUI_UIView"), 2);
+    EXPECT_EQ(views.Count("GetPropUI_UIView"), 2);
 }
 
 TEST_F(Currencies, CashThresholdAndTheNextReward)
@@ -172,7 +172,7 @@ TEST_F(Currencies, LevelPlayerTypeAndTheRatingPromptShownOnce)
     data().CheckForScoreGame();
     data().CheckForScoreGame();
     EXPECT_EQ(store->GetString("ScoreGame"), "false");
-    EXPECT_EQ(Logged("StarUI_UIView"), 1);
+    EXPECT_EQ(views.Count("StarUI_UIView"), 1);
 }
 
 class Energy : public StoreTest {
@@ -246,11 +246,11 @@ TEST_F(Energy, StartingWithNoEnergyOpensTheEnergyScreenInstead)
     bool ran = false;
     energy().UseFrequencyToDo([&] { ran = true; });
     EXPECT_FALSE(ran);
-    EXPECT_EQ(Logged("GetFrequencyUI_UIView"), 1);
+    EXPECT_EQ(views.Count("GetFrequencyUI_UIView"), 1);
     EXPECT_EQ(Logged("frequency not enough "), 1);
 
     UserInfo::Strength = 1;
     energy().UseFrequencyToDo([&] { ran = true; });
-    EXPECT_EQ(Logged("GetFrequencyUI_UIView"), 1); // goes to the server instead
-    EXPECT_EQ(Logged("WaitUI_UIView"), 1);         // the energy spend waits behind the wait view
+    EXPECT_EQ(views.Count("GetFrequencyUI_UIView"), 1); // goes to the server instead
+    EXPECT_EQ(views.Count("WaitUI_UIView"), 1);         // the energy spend waits behind the wait view
 }

@@ -2,6 +2,7 @@
 // the log captured, for the player-data tests.
 #pragma once
 
+#include "../RecordedViews.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -41,13 +42,14 @@ public:
     explicit EventCounter(std::vector<std::string> events) : names(std::move(events))
     {
         for (const auto& n : names)
-            Messenger::AddListener(n, engine::Delegate::Keyed(&counts[n], [this, n] { ++counts[n]; }));
+            kept.push_back(Messenger::AddListener(n, engine::Delegate::Keyed(&counts[n], [this, n] { ++counts[n]; })));
     }
     int operator[](const std::string& n) { return counts[n]; }
 
 private:
     std::vector<std::string> names;
     std::map<std::string, int> counts;
+    std::vector<engine::Subscription> kept;
 };
 
 class StoreTest : public ::testing::Test {
@@ -106,6 +108,7 @@ protected:
     std::unique_ptr<engine::KeyValueStore> store;
     std::unique_ptr<engine::World> world;
     std::vector<std::string> lines;
+    RecordedViews views;  // what the player data asked to open
 };
 
 } // namespace testing_playerdata

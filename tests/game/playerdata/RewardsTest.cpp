@@ -132,11 +132,11 @@ TEST_F(Rewards, BackgroundsUnlockOnceAndChangeOnlyToAnotherOne)
     backs.OnUnlockBack(1); // already unlocked: announced, nothing stored or opened
     EXPECT_EQ(events["OnThemeChange"], 1);
     EXPECT_FALSE(store->HasKey("UnLockBackGrounds"));
-    EXPECT_EQ(Logged("GetThemeUI_UIView"), 0);
+    EXPECT_EQ(views.Count("GetThemeUI_UIView"), 0);
 
     backs.OnUnlockBack(6);
     EXPECT_EQ(store->GetString("UnLockBackGrounds"), "[1,6]");
-    EXPECT_EQ(Logged("GetThemeUI_UIView"), 1);
+    EXPECT_EQ(views.Count("GetThemeUI_UIView"), 1);
     EXPECT_EQ(events["OnThemeChange"], 2);
     EXPECT_TRUE(backs.IsUnlocked(6));
 

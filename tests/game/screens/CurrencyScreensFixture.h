@@ -18,6 +18,7 @@
 #include "game/config/ConfigManager.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/ResourceManager.h"
+#include "game/localisation/LanguageData.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpTask.h"
 #include "game/net/UserInfo.h"
@@ -25,6 +26,7 @@
 #include "game/platform/PlatformController.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+#include "game/screens/ModelViewsUI.h"
 #include "game/screens/menu/CionBackUI_UIView.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/GetFrequencyUI_UIView.h"
@@ -37,6 +39,8 @@
 #include "host/DesktopHost.h"
 #include "uikit/GRoot.h"
 #include "uikit/GText.h"
+#include "uikit/UIObjectFactory.h"
+#include "uikit/UIPackage.h"
 
 namespace screenstest {
 
@@ -80,19 +84,19 @@ protected:
         UserInfo::MaxStrength = 5;
         UserInfo::DailyADStrength = 4;
         UserInfo::AdvStrength = 2;
+        uikit::UIPackage::RemoveAllPackages();
+        uikit::UIObjectFactory::Clear();
         ConfigManager::Instance().LoadAllConfig();
+        LanguageData::Reload();
         UIManager::Instance().LoadABPackage();
-        for (auto reg : {&UIManager::RegisterViewType<ShopUI_UIView>, &UIManager::RegisterViewType<GetPropUI_UIView>,
-                         &UIManager::RegisterViewType<GetFrequencyUI_UIView>, &UIManager::RegisterViewType<CionBackUI_UIView>,
-                         &UIManager::RegisterViewType<SubmitInfoUI_UIView>, &UIManager::RegisterViewType<TipUI_UIView>,
-                         &UIManager::RegisterViewType<ConfirmUI_UIView>})
-            reg();
+        screens::InstallModelViews();
         HttpClient::Observer = [this](const HttpTask& t) { requests.push_back(t.url); };
         world.StepFrames(1);
     }
     void TearDown() override
     {
         HttpClient::Observer = nullptr;
+        ModelViews::Install(nullptr);
         engine::Log::SetListener(nullptr, nullptr);
         PlatformLanguage::SetOverride({});
         Messenger::Cleanup();

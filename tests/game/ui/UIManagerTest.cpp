@@ -18,19 +18,34 @@ struct Counting : BaseUIView {
     void UpdateByFrame() override { ++frames; }
     void UpdateBySecond() override { ++seconds; }
 };
-struct ConfirmUI_UIView : Counting {};  // has an "Open" transition
-struct GameBackUI_UIView : Counting {};
+// A test view's registration, as VOSSIK_VIEW writes it for the game's own.
+#define TEST_VIEW(Class, Layer, Package)                              \
+    static const ViewInfo& Info()                                     \
+    {                                                                 \
+        static const ViewInfo info{#Class, Layer, Package};           \
+        return info;                                                  \
+    }
+struct ConfirmUI_UIView : Counting {  // has an "Open" transition
+    TEST_VIEW(ConfirmUI_UIView, UISortingOrder::ConfirmUI_UIView, "LaunchPack")
+};
+struct GameBackUI_UIView : Counting {
+    TEST_VIEW(GameBackUI_UIView, UISortingOrder::GameBackUI_UIView, "LaunchPack")
+};
 struct PauseUI_UIView : Counting {
+    TEST_VIEW(PauseUI_UIView, UISortingOrder::PauseUI_UIView, "Menu")
     void UpdateByFrame() override { throw std::runtime_error("pause frame failed"); }
 };
 struct MainMenu_UIView : Counting {
+    TEST_VIEW(MainMenu_UIView, UISortingOrder::MainMenu_UIView, "Menu")
     void OnOpen(const std::any& d) override
     {
         SetCacheUI(true);
         Counting::OnOpen(d);
     }
 };
-struct Nothing_UIView : Counting {};  // no package has GUI_Nothing
+struct Nothing_UIView : Counting {  // no package has GUI_Nothing
+    TEST_VIEW(Nothing_UIView, UISortingOrder{0}, "Menu")
+};
 
 }  // namespace
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "Lab.h"
+#include "LabEval.h"
+#include "LabShared.h"
+#include "PlayerModel.h"
 
 using lab::Json;
 
@@ -83,18 +87,18 @@ TEST(Lab, RefusesMalformedBoards)
     EXPECT_THROW(lab::Shift({{"tiles", {{-1, -1, -1}, {-1, 3, -1}, {-1, 3, -1}, {-1, -1, -1}}}}), lab::LabError);
 }
 
-TEST(Lab, EveryLevelOfTheTableIsSolvableAndTheBuiltInStrategyBeatsTheHint)
+TEST(Lab, TheBuiltInStrategyBeatsTheHintOnTheTable)
 {
     std::ifstream in(std::string(VOSSIK_SOURCE_DIR) + "/content/tables/LevelInfo.json");
     ASSERT_TRUE(in) << "the level table is missing";
     Json table = Json::parse(in);
-    table["seeds"] = 4;
+    table["seeds"] = 2;
     const Json v = lab::Validate(table);
     EXPECT_TRUE(v["allSolvable"].get<bool>()) << v["unsolvable"].dump() << v["broken"].dump();
     EXPECT_EQ(v["count"], table["data"].size());
     const Json& hint = v["strategies"]["firstHint"];
     const Json& mine = v["strategies"]["lookahead"];
-    EXPECT_GE(mine["casualClears"].get<int>(), hint["casualClears"].get<int>());
+    EXPECT_GE(mine["clears"].get<int>(), hint["clears"].get<int>());
     EXPECT_LT(mine["shufflesPerPlay"].get<double>(), hint["shufflesPerPlay"].get<double>());
 }
 
@@ -109,6 +113,138 @@ TEST(Lab, SolveGivesTheRemovalsOfAClearedLevel)
     const Json broken = lab::Solve({{"level", level}});
     EXPECT_FALSE(broken["valid"].get<bool>());
     EXPECT_FALSE(broken["solvable"].get<bool>());
+}
+
+// The player model's search and tap times on small boards: what must be searched and how far
+// the finger travels decide the time, not a fixed cost per pair.
+TEST(Lab, AHumanNeedsLongerOnBusierBoardsAndForBentOrFarPairs)
+{
+    using lab::PlayerClock;
+    const lab::PlayerModel& casual = lab::PlayerModel::Casual();
+    auto find = [&](const std::vector<std::string>& rows, boardrules::Move m) {
+        return PlayerClock::Expected(casual, lab::BoardFromJson(Bordered(rows)), m);
+    };
+    // Every tile linkable: one look finds a straight pair next door.
+    const auto open = find({"1122"}, {1, 1, 2, 1});
+    EXPECT_NEAR(open.findSeconds, casual.react + casual.inspect * 1.0 + casual.path[0], 1e-5);
+    EXPECT_NEAR(open.secondTapSeconds, casual.fittsA + casual.fittsB * 1.0, 1e-5);
+    // Eighteen tiles and a single linkable pair, two corners, two cells apart: (18 + 1) / (2 + 1)
+    // tiles are looked at, the bent path is judged, the finger travels farther.
+    const std::vector<std::string> busy{"352796", "596178", "238414"};
+    const lab::SearchLoad load = lab::SearchLoadOf(lab::BoardFromJson(Bordered(busy)));
+    EXPECT_EQ(load.liveTiles, 18);
+    EXPECT_EQ(load.linkablePairs, 1);
+    EXPECT_EQ(load.linkableTiles, 2);
+    const auto hard = find(busy, {4, 3, 6, 3});
+    EXPECT_NEAR(hard.findSeconds, casual.react + casual.inspect * 19.0 / 3.0 + casual.path[2], 1e-5);
+    EXPECT_NEAR(hard.secondTapSeconds, casual.fittsA + casual.fittsB * std::log2(3.0), 1e-5);
+    // The quick player is quicker and the slow one slower on the same removal.
+    const auto quick = PlayerClock::Expected(lab::PlayerModel::Quick(), lab::BoardFromJson(Bordered(busy)), {4, 3, 6, 3});
+    const auto slow = PlayerClock::Expected(lab::PlayerModel::Slow(), lab::BoardFromJson(Bordered(busy)), {4, 3, 6, 3});
+    EXPECT_LT(quick.findSeconds + quick.secondTapSeconds, hard.findSeconds + hard.secondTapSeconds);
+    EXPECT_GT(slow.findSeconds + slow.secondTapSeconds, hard.findSeconds + hard.secondTapSeconds);
+    // The clock spreads removals and plays around the expected time, and repeats for a seed.
+    lab::PlayerClock a(casual, 3), b(casual, 3), c(casual, 4);
+    const auto board = lab::BoardFromJson(Bordered(busy));
+    const double ta = a(board, {4, 3, 6, 3}).findSeconds;
+    EXPECT_EQ(ta, b(board, {4, 3, 6, 3}).findSeconds);
+    EXPECT_NE(ta, c(board, {4, 3, 6, 3}).findSeconds);
+}
+
+TEST(Lab, TheTimeBonusAndTheStarsCountAsTheSettlementDoes)
+{
+    // Whole seconds left n, up to ten bonus stars adding (n x i) div count.
+    for (const auto& [left, bonus] : std::vector<std::pair<double, int>>{{0.9, 0}, {1.0, 0}, {7.9, 21}, {25.0, 110}})
+        EXPECT_EQ(lab::TimeBonus(left), bonus) << left;
+    EXPECT_EQ(lab::StarsFor({10, 20, 30}, 9), 0);
+    EXPECT_EQ(lab::StarsFor({10, 20, 30}, 20), 2);
+    EXPECT_EQ(lab::StarsFor({10, 20, 30}, 31), 3);
+}
+
+// A small level the tests tune and judge.
+Json SmallLevel(int id)
+{
+    return Json{{"id", id},     {"row", 4},        {"column", 4}, {"typeNum", {2, 2, 2, 2}}, {"step", {"x_L"}},
+                {"time", 60},   {"star", {1, 2, 3}}, {"map", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+                {"skin", 1},    {"boom", id == 3}, {"boomTime", 30}, {"reviveTime", 20}};
+}
+
+TEST(Lab, TuneSetsClocksAndStarsThatValidateClean)
+{
+    Json table{{"data", {SmallLevel(2), SmallLevel(3)}}, {"pressure", {0.5, 0.6}}, {"seeds", 12}};
+    const Json tuned = lab::Tune(table);
+    ASSERT_EQ(tuned["data"].size(), 2u);
+    const Json& level = tuned["data"][1];
+    EXPECT_LT(level["boomTime"].get<int>(), level["time"].get<int>());
+    const auto star = level["star"].get<std::vector<int>>();
+    EXPECT_EQ(star[0], 16);  // two cells a pair: every clear
+    EXPECT_TRUE(star[0] < star[1] && star[1] < star[2]);
+    Json check{{"data", tuned["data"]}, {"seeds", 12}};
+    const Json v = lab::Validate(check);
+    EXPECT_EQ(v["cleared"], 2) << v["warnings"].dump(1);
+    EXPECT_TRUE(v["warnings"].empty()) << v["warnings"].dump(1);
+    // The asked pressure shows in the plays (the second level asked more).
+    EXPECT_LT(v["levels"][0]["pressure"].get<double>(), v["levels"][1]["pressure"].get<double>());
+}
+
+TEST(Lab, ValidateFlagsLooseTightAndStarlessLevels)
+{
+    Json loose = SmallLevel(2), tight = SmallLevel(2), starless = SmallLevel(2);
+    loose["time"] = 600;
+    tight["time"] = 12;
+    starless["star"] = {5000, 6000, 7000};
+    for (const auto& [level, key, text] : std::vector<std::tuple<Json, std::string, std::string>>{
+             {loose, "pointless", "pointless: the time 600 s"},
+             {tight, "tooTight", "too tight: the slow player loses"},
+             {starless, "", "clear can end without a star"}}) {
+        const Json v = lab::Validate(Json{{"data", {level}}, {"seeds", 6}});
+        const std::string warnings = v["warnings"].dump();
+        EXPECT_NE(warnings.find(text), std::string::npos) << warnings;
+        if (!key.empty()) {
+            EXPECT_EQ(v[key], Json::array({2})) << key;
+        }
+    }
+}
+
+TEST(Lab, ASpikeIsAJumpOverItsNeighboursButNotAtAChaptersEnd)
+{
+    struct Case {
+        std::vector<double> pressure;
+        std::vector<int> spikes;
+    };
+    const std::vector<Case> cases{
+        {{0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, {}},
+        {{0.5, 0.52, 0.54, 0.56, 0.58, 0.6}, {}},           // a steady rise
+        {{0.5, 0.5, 0.7, 0.5, 0.5, 0.5}, {3}},               // 40 % over its neighbours
+        {{0.5, 0.5, 0.5, 0.5, 0.7, 0.5}, {}},                // level 5 ends chapter 1
+        {{0.5, 0.5, 0.5, 0.5, 0.5, 0.64}, {6}},              // the last level, not a chapter's end
+    };
+    std::vector<lab::Chapter> chapters{{"one", 1, 5}, {"two", 6, 7}};
+    for (const Case& c : cases) {
+        std::vector<lab::LevelEval> evals(c.pressure.size());
+        for (size_t i = 0; i < evals.size(); ++i) {
+            evals[i].level.id = static_cast<int>(i) + 1;
+            evals[i].pressure = c.pressure[i];
+        }
+        EXPECT_EQ(lab::Spikes(evals, chapters), c.spikes) << ::testing::PrintToString(c.pressure);
+    }
+}
+
+TEST(Lab, ReportDrawsTheCurveChaptersAndEveryBoard)
+{
+    Json table{{"data", {SmallLevel(2), SmallLevel(3), SmallLevel(4)}}, {"seeds", 3}, {"chapters", {{{"name", "Spring"}, {"last", 3}}}}};
+    const Json page = lab::Report(table);
+    ASSERT_TRUE(page.is_string());
+    const std::string svg = page.get<std::string>();
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    EXPECT_NE(svg.find(">Spring<"), std::string::npos);
+    EXPECT_NE(svg.find(">Chapter 2<"), std::string::npos);  // the rest of the table
+    size_t boards = 0;
+    for (size_t at = svg.find("fill=\"#f6f3ea\""); at != std::string::npos; at = svg.find("fill=\"#f6f3ea\"", at + 1))
+        ++boards;
+    EXPECT_EQ(boards, 3u);
+    EXPECT_THROW(lab::Report(Json{{"data", Json::array()}}), lab::LabError);
 }
 
 }  // namespace

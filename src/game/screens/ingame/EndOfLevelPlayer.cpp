@@ -44,6 +44,8 @@ std::string NextTap(const Choices& choices)
     if (auto* settlement = ui.GetShowingUI<SettlementUI_UIView>()) {
         if (settlement->OnSettlementAni())
             return {};
+        if (choices.homeAfterLevel)
+            return "SettlementUI_UIView/Main/MainMenu";
         if (settlement->SettlementType() == GameSettlementEnum::Win)
             return "SettlementUI_UIView/Main/NextLevel";
         return choices.replayAfterLoss ? "SettlementUI_UIView/Main/ReplayBtn" : "SettlementUI_UIView/Main/MainMenu";

@@ -23,6 +23,8 @@ struct Choices {
     bool reviveByAdvert = false;
     // After a loss: replay the level (else go home).
     bool replayAfterLoss = true;
+    // After this level: back to the main menu from the settlement, whatever the result.
+    bool homeAfterLevel = false;
 };
 
 // The path to tap now, or empty while the player waits: a sequence is still running, a
@@ -47,6 +49,15 @@ public:
     // returns true when it did.
     std::function<bool()> CloseAdvert;
 
+    // The live one (the last added), or nullptr.
+    static EndOfLevelPlayer* Current() { return current; }
+    void Awake() override { current = this; }
+    void OnDestroy() override
+    {
+        if (current == this)
+            current = nullptr;
+    }
+
     // Every path tapped so far, in order.
     const std::vector<std::string>& Tapped() const { return tapped; }
     void Update() override;
@@ -55,4 +66,5 @@ private:
     std::string pending;
     float lookedAt = 0;
     std::vector<std::string> tapped;
+    static inline EndOfLevelPlayer* current = nullptr;
 };

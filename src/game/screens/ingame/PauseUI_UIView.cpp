@@ -15,6 +15,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(PauseUI_UIView, "Menu")
+
 using namespace Menu;
 
 namespace {
@@ -42,8 +44,7 @@ void PauseUI_UIView::OnOpen(const std::any&)
 void PauseUI_UIView::OnShown()
 {
     GameManager::Instance().PauseSwitch(true);
-    moneyListener = engine::Delegate(*this, &PauseUI_UIView::RefreshCoins);
-    Messenger::AddListener(MsgDefine::MoneyUpdate, moneyListener);
+    moneyListener = Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate(*this, &PauseUI_UIView::RefreshCoins));
     RefreshCoins();
     // The energy widget is filled at once too, not only on the next second's tick.
     UpdateBySecond();
@@ -51,7 +52,7 @@ void PauseUI_UIView::OnShown()
 
 void PauseUI_UIView::OnHidden()
 {
-    Messenger::RemoveListener(MsgDefine::MoneyUpdate, moneyListener);
+    moneyListener.Reset();
 }
 
 void PauseUI_UIView::OnLanguage()

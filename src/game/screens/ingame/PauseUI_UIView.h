@@ -6,6 +6,7 @@
 
 #include "engine/Delegate.h"
 #include "engine/Handle.h"
+#include "engine/Subscription.h"
 #include "game/ui/BaseUIView.h"
 
 namespace Menu {
@@ -14,6 +15,7 @@ class GUI_PauseCom;
 
 class PauseUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override;
@@ -30,5 +32,5 @@ private:
     void RefreshCoins();
 
     engine::Handle<Menu::GUI_PauseCom> panel;
-    engine::Delegate moneyListener;
+    engine::Subscription moneyListener;
 };

@@ -14,6 +14,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(ReviveUI_UIView, "Menu")
+
 using namespace Menu;
 
 void ReviveUI_UIView::OnOpen(const std::any& data)

@@ -15,6 +15,7 @@ class GUI_ReviveCom;
 
 class ReviveUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override {}

@@ -31,6 +31,8 @@
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/Transition.h"
 
+VOSSIK_VIEW(SettlementUI_UIView, "Menu")
+
 using namespace Menu;
 using engine::WaitForSeconds;
 
@@ -87,8 +89,7 @@ void SettlementUI_UIView::OnOpen(const std::any& data)
 
 void SettlementUI_UIView::OnShown()
 {
-    moneyListener = engine::Delegate(*this, &SettlementUI_UIView::RefreshCoins);
-    Messenger::AddListener(MsgDefine::MoneyUpdate, moneyListener);
+    moneyListener = Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate(*this, &SettlementUI_UIView::RefreshCoins));
     auto* com = dynamic_cast<GUI_SettlementUI*>(MainCom());
     UIHelper::SetCoinCom(com->m_CashCom, -1);
     UIHelper::SetFrquencyCom(com->m_FrequencyCom);
@@ -115,7 +116,7 @@ void SettlementUI_UIView::OnShown()
 
 void SettlementUI_UIView::OnHidden()
 {
-    Messenger::RemoveListener(MsgDefine::MoneyUpdate, moneyListener);
+    moneyListener.Reset();
     StopRoutine(settleRoutine);
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/Delegate.h"
 #include "engine/Handle.h"
+#include "engine/Subscription.h"
 #include "game/level/GameSettlementEnum.h"
 #include "game/ui/BaseUIView.h"
 
@@ -21,6 +22,7 @@ class GUI_ProgressCom;
 
 class SettlementUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override;
@@ -64,5 +66,5 @@ private:
     bool boxToOpen = false;
     bool onSettlementAni = false;
     engine::RoutineHandle settleRoutine;
-    engine::Delegate moneyListener;
+    engine::Subscription moneyListener;
 };

@@ -12,6 +12,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(CionBackUI_UIView, "Menu")
+
 int CionBackUI_UIView::CountryPage(Language language)
 {
     switch (language) {
@@ -46,12 +48,12 @@ void CionBackUI_UIView::OnShown()
     AnalysisController::TraceEvent("click_wallet");
     Fill();
     // A withdrawal or a reward elsewhere changes the balance while the wallet shows.
-    Messenger::AddListener(MsgDefine::MoneyUpdate, Callback(*this, &CionBackUI_UIView::Fill));
+    moneyUpdate = Messenger::AddListener(MsgDefine::MoneyUpdate, Callback(*this, &CionBackUI_UIView::Fill));
 }
 
 void CionBackUI_UIView::OnHidden()
 {
-    Messenger::RemoveListener(MsgDefine::MoneyUpdate, Callback(*this, &CionBackUI_UIView::Fill));
+    moneyUpdate.Reset();
 }
 
 void CionBackUI_UIView::Fill()

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/localisation/Language.h"
+#include "engine/Subscription.h"
 #include "game/ui/BaseUIView.h"
 
 namespace Menu {
@@ -13,6 +14,7 @@ class GUI_CionBackUI;
 
 class CionBackUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     // The page of the wallet's and the cash-out form's controller "country" for a language:
     // 1 Japanese, 2 Korean, 3 Russian, 4 Indonesian, 0 every other.
     static int CountryPage(Language language);
@@ -25,4 +27,5 @@ public:
 private:
     Menu::GUI_CionBackUI* Com() const;
     void Fill();
+    engine::Subscription moneyUpdate;  // while showing
 };

@@ -4,6 +4,8 @@
 #include "game/ui/UIExtension.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(ConfirmUI_UIView, "LaunchPack")
+
 namespace {
 Menu::GUI_ConfirmCom* ConfirmCom(uikit::GComponent* main)
 {

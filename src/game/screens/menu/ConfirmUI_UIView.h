@@ -6,6 +6,8 @@
 
 class ConfirmUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
+
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override {}

@@ -4,6 +4,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/LaunchPack/LaunchPackBinder.h"
 
+VOSSIK_VIEW(GameBackUI_UIView, "LaunchPack")
+
 void GameBackUI_UIView::SetGameBack(const std::string& pack, const std::string& asset)
 {
     UIManager& ui = UIManager::Instance();

@@ -8,6 +8,8 @@
 
 class GameBackUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
+
     // Takes the background view if it is showing, else opens it, and shows picture asset of
     // the asset pack or resource folder pack ("DefaultBack"/"MainBg", "gameback"/"背景3").
     static void SetGameBack(const std::string& pack, const std::string& asset);

@@ -13,6 +13,8 @@
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/Tween.h"
 
+VOSSIK_VIEW(GetFrequencyUI_UIView, "Menu")
+
 Menu::GUI_GetFrequencyUI* GetFrequencyUI_UIView::Com() const
 {
     return dynamic_cast<Menu::GUI_GetFrequencyUI*>(MainCom());

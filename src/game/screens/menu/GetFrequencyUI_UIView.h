@@ -13,6 +13,7 @@ class GUI_GetFrequencyUI;
 
 class GetFrequencyUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     static constexpr const char* GetStrengthPlacement = "_GetStrength";
     // The daily maximum of advert claims shown beside the claims left (the server keeps the real one).
     static constexpr const char* MaxDailyClaimsText = "20";

@@ -3,6 +3,7 @@
 #include "game/config/ConfigManager.h"
 #include "game/core/GameConfig.h"
 #include "game/infra/Dbg.h"
+#include "game/infra/Format.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/level/GameManager.h"
@@ -18,6 +19,8 @@
 #include "game/ui/UIHelper.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
+
+VOSSIK_VIEW(GetPropUI_UIView, "Menu")
 
 Menu::GUI_GetPropUI* GetPropUI_UIView::Com() const
 {
@@ -43,14 +46,14 @@ void GetPropUI_UIView::OnShown()
     GameManager::Instance().IsPause = true;
     if (auto* com = Com())
         UIHelper::SetCoinCom(com->m_GoldCom, 1);
-    Messenger::AddListener(MsgDefine::MoneyUpdate, Callback(*this, &GetPropUI_UIView::OnMoneyUpdate));
+    moneyUpdate = Messenger::AddListener(MsgDefine::MoneyUpdate, Callback(*this, &GetPropUI_UIView::OnMoneyUpdate));
     Fill();
 }
 
 void GetPropUI_UIView::OnHidden()
 {
     GameManager::Instance().IsPause = false;
-    Messenger::RemoveListener(MsgDefine::MoneyUpdate, Callback(*this, &GetPropUI_UIView::OnMoneyUpdate));
+    moneyUpdate.Reset();
 }
 
 void GetPropUI_UIView::OnLanguage()
@@ -92,8 +95,9 @@ void GetPropUI_UIView::Fill()
     main->m_BuyBtn->SetGrayed(!shopItemId);
     main->m_BuyBtn->SetTouchable(shopItemId != 0);
     const int32_t left = PlayerDataManager::Instance().propInfo().FreeGetCount(offeredPropId);
-    UIExtension::SetLangFormat(main->m_VideoBtn->m_RestartText, std::to_string(left),
-                               std::to_string(GameConfig::MaxGetPropCount));
+    // The advert button is shared with the wheel and the backgrounds, so the offer brings its own text.
+    main->m_VideoBtn->m_RestartText->SetText(
+        fmtx::Format(GetLang(FreeClaimsKey), std::to_string(left), std::to_string(GameConfig::MaxGetPropCount)));
 }
 
 void GetPropUI_UIView::Buy()

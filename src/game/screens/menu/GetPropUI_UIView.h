@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/Subscription.h"
 #include "game/ui/BaseUIView.h"
 
 namespace Menu {
@@ -13,7 +14,10 @@ class GUI_GetPropUI;
 
 class GetPropUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     static constexpr const char* GetPropPlacement = "_GetProp";
+    // The video button's text: the free claims left today of the daily maximum.
+    static constexpr const char* FreeClaimsKey = "免费领取 {0}/{1}";
 
     void OnOpen(const std::any& data) override;
     void OnShown() override;
@@ -34,4 +38,5 @@ private:
     int32_t offeredPropId = 0;
     int32_t shopItemId = 0;  // 0: no shop item sells the prop
     int32_t price = 0;
+    engine::Subscription moneyUpdate;  // while showing
 };

@@ -15,6 +15,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(ShopUI_UIView, "Menu")
+
 Menu::GUI_ShopUI* ShopUI_UIView::Com() const
 {
     return dynamic_cast<Menu::GUI_ShopUI*>(MainCom());

@@ -10,6 +10,7 @@ class GUI_ShopUI;
 
 class ShopUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     // The placement of the free-coin advert.
     static constexpr const char* GetCoinsPlacement = "_ShopGetCoins";
 

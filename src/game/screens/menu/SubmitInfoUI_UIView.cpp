@@ -13,6 +13,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
+VOSSIK_VIEW(SubmitInfoUI_UIView, "Menu")
+
 namespace {
 
 constexpr int KoreanPage = 2;

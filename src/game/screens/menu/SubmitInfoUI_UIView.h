@@ -15,6 +15,7 @@ class GUI_SubmitCom;
 
 class SubmitInfoUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
     // Characters a field takes (typing and pasting stop there; a longer text is never sent).
     static constexpr int AccountMaxLength = 64;
     static constexpr int EmailMaxLength = 100;

@@ -4,6 +4,8 @@
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/Transition.h"
 
+VOSSIK_VIEW(TipUI_UIView, "Menu")
+
 void TipUI_UIView::Tip(const std::string& text)
 {
     auto& ui = UIManager::Instance();

@@ -15,6 +15,8 @@ class GUI_TipItemCom;
 
 class TipUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
+
     // Takes the tip view if it is showing, else opens it; then shows the (localised) text.
     static void Tip(const std::string& text);
 

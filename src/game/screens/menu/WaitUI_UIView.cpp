@@ -4,6 +4,8 @@
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/Transition.h"
 
+VOSSIK_VIEW(WaitUI_UIView, "Menu")
+
 void WaitUI_UIView::OnOpen(const std::any&) {}
 
 void WaitUI_UIView::OnShown()

@@ -6,6 +6,8 @@
 
 class WaitUI_UIView : public BaseUIView {
 public:
+    static const ViewInfo& Info();
+
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override;

@@ -1,0 +1,286 @@
+#include "app/ScreenGallery.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/KeyValueStore.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "game/board/AutoPlayer.h"
+#include "game/infra/Messenger.h"
+#include "game/level/GameManager.h"
+#include "game/localisation/LanguageData.h"
+#include "game/localisation/PlatformLanguage.h"
+#include "game/net/UserInfo.h"
+#include "game/platform/AdController.h"
+#include "game/platform/PlatformController.h"
+#include "game/playerdata/PlayerDataManager.h"
+#include "game/playerdata/PlayerSettingComponent.h"
+#include "game/playerdata/PlayerTaskInfo.h"
+#include "game/screens/menu/CionBackUI_UIView.h"
+#include "game/screens/menu/ConfirmUI_UIView.h"
+#include "game/screens/menu/GameBackUI_UIView.h"
+#include "game/screens/menu/GetFrequencyUI_UIView.h"
+#include "game/screens/menu/GetPropUI_UIView.h"
+#include "game/screens/menu/LoadingUI_UIView.h"
+#include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/ShopUI_UIView.h"
+#include "game/screens/menu/SubmitInfoUI_UIView.h"
+#include "game/screens/menu/TipUI_UIView.h"
+#include "game/screens/menu/WaitUI_UIView.h"
+#include "game/stage/GameStage_UIView.h"
+#include "game/stage/PlayLevel.h"
+#include "game/ui/Gallery.h"
+#include "game/ui/UIManager.h"
+#include "uikit/GRoot.h"
+
+namespace screengallery {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The account every screen is shown with: a player some days in, mid-way through level 12.
+void RepresentativeAccount()
+{
+    using E = PlayerSettingEnum;
+    PlayerSettingComponent::SaveSetting(E::Coins, int32_t{2380});
+    PlayerSettingComponent::SaveSetting(E::Stars, int32_t{14});
+    PlayerSettingComponent::SaveSetting(E::PigBankCoinNum, int32_t{1200});
+    PlayerSettingComponent::SaveSetting(E::PigBankKeyNum, int32_t{2});
+    PlayerSettingComponent::SaveSetting(E::Prop1, int32_t{2});
+    PlayerSettingComponent::SaveSetting(E::Prop2, int32_t{1});
+    PlayerSettingComponent::SaveSetting(E::Prop3, int32_t{3});
+    PlayerSettingComponent::SaveSetting(E::Prop4, int32_t{5});
+    PlayerSettingComponent::SaveSetting(E::GameBackground, int32_t{3});
+    PlayerSettingComponent::SaveSetting(E::PlyerGuideLevel, int32_t{2});
+    UserInfo::SetUserToken("gallery.token");
+    UserInfo::SetUserId("gallery");
+    UserInfo::CurLevel = 12;
+    UserInfo::N1 = 0;  // the cash presentation
+    UserInfo::Usd = 1950;
+    UserInfo::Coins = 2380;
+    UserInfo::Strength = 4;
+    UserInfo::MaxStrength = 5;
+    UserInfo::RecoverStrengthMilliseconds = 600000;
+    UserInfo::LeftRecoverStrengthMilliseconds = 312000;
+    UserInfo::DailyADStrength = 3;
+    UserInfo::AdvStrength = 2;
+    UserInfo::LoginDay = 4;
+    UserInfo::TotalDay = 4;
+    UserInfo::passRewardInfo = {7, 15, 2, 50, 1, true, 15};
+    UserInfo::wheelRewardInfo = UserInfo::WheelRewardInfo{3, 3, 25, 2, 1, 2};
+    UserInfo::SetTs(engine::Time::UtcNowMs());
+    PlayerTaskInfo& tasks = PlayerDataManager::Instance().playerTaskInfo();
+    tasks.InitInfo();
+    for (int i = 0; i < 4; ++i)
+        tasks.OnSettlement(18);
+}
+
+enum class Over : int { None = 0, Loading = 1, Menu = 2, Stage = 3 };
+
+struct Screen {
+    std::string file;  // picture name
+    std::string view;  // the view that must show for the picture to be taken
+    Over over;
+    std::function<void()> open;
+    int loadingAt = 70;  // over the loading screen: the progress it shows
+};
+
+std::vector<Screen> Screens()
+{
+    auto byName = [](const char* view, std::any data = {}) {
+        return [view, data] { UIManager::Instance().OpenUI(view, data); };
+    };
+    std::vector<Screen> s = {
+        {"LoadingUI", "LoadingUI_UIView", Over::Loading, [] {}},
+        {"MainMenu", "MainMenu_UIView", Over::Menu, [] {}},
+        {"GameStage", "GameStage_UIView", Over::Stage, [] {}},
+        {"ConfirmUI", "ConfirmUI_UIView", Over::Loading,
+         [] {
+             ConfirmUIData d;
+             d.BigTip = LanguageData::GetLocalization("网络连接失败提示");
+             UIManager::Instance().OpenUI<ConfirmUI_UIView>(d);
+         },
+         10},
+        {"TipUI", "TipUI_UIView", Over::Menu, [] { TipUI_UIView::Tip(LanguageData::GetLocalization("敬请期待。。。")); }},
+        {"WaitUI", "WaitUI_UIView", Over::Stage, [] { UIManager::Instance().OpenUI<WaitUI_UIView>(); }},
+        {"SettlementUI_Win", "SettlementUI_UIView", Over::Stage, byName("SettlementUI_UIView", GameSettlementEnum::Win)},
+        {"SettlementUI_Lose", "SettlementUI_UIView", Over::Stage,
+         byName("SettlementUI_UIView", GameSettlementEnum::Lose_TimeDown)},
+        {"ReviveUI", "ReviveUI_UIView", Over::Stage, byName("ReviveUI_UIView", GameSettlementEnum::Lose_TimeDown)},
+        {"PauseUI", "PauseUI_UIView", Over::Stage, byName("PauseUI_UIView")},
+        {"GetPropUI", "GetPropUI_UIView", Over::Stage, [] { UIManager::Instance().OpenUI<GetPropUI_UIView>(int32_t{4}); }},
+        {"ShopUI", "ShopUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<ShopUI_UIView>(); }},
+        {"GetFrequencyUI", "GetFrequencyUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<GetFrequencyUI_UIView>(); }},
+        {"CionBackUI", "CionBackUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<CionBackUI_UIView>(); }},
+        {"SubmitInfoUI", "SubmitInfoUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<SubmitInfoUI_UIView>(); }},
+    };
+    for (const char* v : {"LotteryUI_UIView", "PiggyBankUI_UIView", "OpenBoxUI_UIView", "StarUI_UIView", "TaskUI_UIView",
+                          "ThemeUI_UIView", "SettingUI_UIView", "GuideUI_UIView"}) {
+        const std::string name(v);
+        s.push_back({name.substr(0, name.find('_')), name, Over::Menu, byName(v)});
+    }
+    return s;
+}
+
+struct Aspect {
+    const char* name;
+    int w, h;
+};
+
+class Shooter {
+public:
+    Shooter(const std::string& dir, const Aspect& a) : out(dir), aspect(a) {}
+    // Makes every picture of this language and aspect; false when the game could not be set up.
+    bool Run(std::vector<std::string>& missing, int& written);
+
+private:
+    void Reset();
+    void Backdrop(const Screen& s);
+
+    std::string out;
+    Aspect aspect;
+    engine::World* world = nullptr;
+    engine::Platform* platform = nullptr;
+};
+
+void Shooter::Reset()
+{
+    UIManager& ui = UIManager::Instance();
+    GameManager::Instance().OnExitGame();
+    ui.ClearAll();
+    // The cached views too: each picture starts from nothing.
+    ui.CloseUI<MainMenu_UIView>();
+    ui.CloseUI<TipUI_UIView>();
+    world->StepFrames(2);
+}
+
+void Shooter::Backdrop(const Screen& s)
+{
+    UIManager& ui = UIManager::Instance();
+    switch (s.over) {
+    case Over::None: break;
+    case Over::Loading:
+        if (auto* l = ui.OpenUI<LoadingUI_UIView>())
+            l->Freeze(s.loadingAt);
+        break;
+    case Over::Menu:
+        ui.OpenUI<MainMenu_UIView>();
+        world->StepSeconds(1.0);  // the opening animation and the number rolls
+        break;
+    case Over::Stage: {
+        ui.OpenUI<GameStage_UIView>();
+        GameManager::Instance().StartGame(0);
+        // A few pairs in: the clock runs, stars are in the bar, the board has gaps.
+        engine::GameObject& player = world->CreateObject("GalleryPlayer");
+        player.AddComponent<AutoPlayer>();
+        world->StepSeconds(7.0);
+        player.Destroy();
+        world->StepSeconds(1.0);
+        GameManager::Instance().PauseSwitch(true);
+        break;
+    }
+    }
+}
+
+bool Shooter::Run(std::vector<std::string>& missing, int& written)
+{
+    const fs::path storePath = fs::temp_directory_path() / ("vossik-gallery-" + std::to_string(::getpid()) + ".sqlite");
+    fs::remove(storePath);
+    bool ok = true;
+    {
+        engine::KeyValueStore store(storePath.string());
+        engine::WorldOptions wo;
+        wo.headless = true;
+        wo.seeded = true;
+        wo.seed = 12;
+        engine::World w(wo);
+        world = &w;
+        w.SetStore(&store);
+        w.input().screenSize = {static_cast<float>(aspect.w), static_cast<float>(aspect.h)};
+        auto plat = engine::CreateHeadlessPlatform();
+        platform = plat.get();
+        auto renderer = engine::Renderer::CreateHeadless(aspect.w, aspect.h);
+        renderer->SetClearColor(engine::Color::FromHex(0x3b2470));
+        uikit::GRoot::Instance().ApplyWindowSize(w.input().screenSize);
+        UserInfo::Reset();
+        Messenger::Cleanup();
+        AdController::ResetForNewRun();
+        PlatformController::ResetForNewRun();
+        UIManager::RegisterViewType<WaitUI_UIView>();
+        UIManager::RegisterViewType<ConfirmUI_UIView>();
+        UIManager::RegisterViewType<TipUI_UIView>();
+        std::string error;
+        if (!playlevel::PrepareStage(w, *platform, renderer.get(), error)) {
+            std::fprintf(stderr, "gallery: %s\n", error.c_str());
+            ok = false;
+        } else {
+            RepresentativeAccount();
+            fs::create_directories(out);
+            for (const Screen& s : Screens()) {
+                Reset();
+                Backdrop(s);
+                s.open();
+                w.StepSeconds(1.0);  // its opening transition
+                if (!UIManager::Instance().GetShowingUI(s.view)) {
+                    missing.push_back(s.view);
+                    continue;
+                }
+                renderer->RenderFrame();
+                std::string err;
+                if (!renderer->SavePng(out + "/" + s.file + ".png", &err)) {
+                    std::fprintf(stderr, "gallery: %s\n", err.c_str());
+                    ok = false;
+                    break;
+                }
+                ++written;
+            }
+            Reset();
+        }
+        world = nullptr;
+        platform = nullptr;
+    }
+    fs::remove(storePath);
+    return ok;
+}
+
+}  // namespace
+
+int Run(const std::string& dir, const std::string& lang)
+{
+    const Aspect aspects[] = {{"1080x1920", 1080, 1920}, {"9x21", 1080, 2520}, {"3x4", 1440, 1920}};
+    std::vector<std::pair<std::string, std::string>> languages = {
+        {"en", "en_US"}, {"id", "id_ID"}, {"ja", "ja_JP"}, {"ko", "ko_KR"}, {"ru", "ru_RU"}};
+    if (!lang.empty())
+        languages = {{lang.substr(0, lang.find('_')), lang}};
+    // The bare components first: their world has no store and no account.
+    if (const int code = gallery::Run(dir + "/parts"); code != 0)
+        return code;
+    int written = 0;
+    std::vector<std::string> missing;
+    for (const auto& [folder, code] : languages) {
+        PlatformLanguage::SetOverride(code);
+        for (const Aspect& a : aspects) {
+            missing.clear();
+            if (!Shooter(dir + "/" + folder + "/" + a.name, a).Run(missing, written))
+                return 1;
+        }
+    }
+    std::printf("gallery: %d screen pictures", written);
+    if (!missing.empty()) {
+        std::printf("; not in the game yet:");
+        for (const auto& m : missing)
+            std::printf(" %s", m.c_str());
+    }
+    std::printf("\n");
+    return 0;
+}
+
+}  // namespace screengallery

@@ -1,0 +1,52 @@
+// The main menu: the play button with the player's level (spends one energy through the
+// server, flies the energy icon, then opens the stage on the player's level), the shop,
+// settings, task, gift and lottery buttons with their red dots, and the coin/cash and energy
+// widgets. Cached, so it survives ClearAll. A view of UIManager (created once, kept for the
+// run); its listeners end when it is hidden. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "engine/Delegate.h"
+#include "engine/Subscription.h"
+#include "game/ui/BaseUIView.h"
+
+namespace Menu {
+class GUI_MainMenu;
+}
+
+class MainMenu_UIView : public BaseUIView {
+public:
+    static const ViewInfo& Info();
+    void OnOpen(const std::any& data) override;
+    void OnShown() override;
+    void OnHidden() override;
+    void UpdateBySecond() override;
+    void OnLanguage() override;
+
+    // The play button's click: the "coming soon" tip past the last level, else the energy,
+    // its flight and the stage.
+    void OnPlay();
+    void RefreshRedDots();
+    void RefreshCoins();
+    void RefreshLotteryDot();
+
+    // The screens behind the menu buttons, and the tip a button shows while its screen is not
+    // in the game yet.
+    struct MenuTarget {
+        const char* view;     // "ShopUI_UIView"
+        const char* soonKey;  // language key of the tip
+    };
+    static constexpr MenuTarget Shop{"ShopUI_UIView", "商店即将开放"};
+    static constexpr MenuTarget Setting{"SettingUI_UIView", "设置即将开放"};
+    static constexpr MenuTarget Task{"TaskUI_UIView", "任务即将开放"};
+    static constexpr MenuTarget Gift{"PiggyBankUI_UIView", "存钱罐即将开放"};
+    static constexpr MenuTarget Lottery{"LotteryUI_UIView", "幸运转盘即将开放"};
+
+private:
+    Menu::GUI_MainMenu* Com() const;
+    static void OpenTarget(const MenuTarget& target);
+    void StartLevel();
+
+    engine::Subscription moneyListener, lotteryListener;
+};

@@ -1,0 +1,27 @@
+#include "game/screens/menu/MenuScreens.h"
+
+#include "game/screens/menu/GetThemeUI_UIView.h"
+#include "game/screens/menu/LotteryUI_UIView.h"
+#include "game/screens/menu/OpenBoxUI_UIView.h"
+#include "game/screens/menu/PiggyBankUI_UIView.h"
+#include "game/screens/menu/SettingUI_UIView.h"
+#include "game/screens/menu/StarUI_UIView.h"
+#include "game/screens/menu/TaskUI_UIView.h"
+#include "game/screens/menu/ThemeUI_UIView.h"
+#include "game/ui/UIManager.h"
+
+namespace menuscreens {
+
+void RegisterViews()
+{
+    UIManager::RegisterViewType<LotteryUI_UIView>();
+    UIManager::RegisterViewType<PiggyBankUI_UIView>();
+    UIManager::RegisterViewType<OpenBoxUI_UIView>();
+    UIManager::RegisterViewType<StarUI_UIView>();
+    UIManager::RegisterViewType<TaskUI_UIView>();
+    UIManager::RegisterViewType<ThemeUI_UIView>();
+    UIManager::RegisterViewType<GetThemeUI_UIView>();
+    UIManager::RegisterViewType<SettingUI_UIView>();
+}
+
+}  // namespace menuscreens

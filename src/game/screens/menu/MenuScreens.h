@@ -1,0 +1,10 @@
+// Registers the meta screens (lottery, piggy bank, reward box, rating prompt, tasks, background
+// list and detail, settings) with the UI manager, so screens and models that name them as data
+// can open them.
+#pragma once
+
+namespace menuscreens {
+
+void RegisterViews();
+
+}  // namespace menuscreens

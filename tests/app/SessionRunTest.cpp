@@ -1,0 +1,236 @@
+// Whole sessions of the built game against the real vossik-server on a free loopback port: the
+// scripted player starts like a player (loading, register or login), plays levels from the main
+// menu through their ends, and goes home.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../integration/DevServer.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using testnet::DevConfig;
+using testnet::DevServer;
+
+namespace {
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// One run of the game in the background, its standard output in a file.
+class Game {
+public:
+    Game(const DevConfig& config, const fs::path& dataDir, std::vector<std::string> args)
+        : out(dataDir.string() + ".out")
+    {
+        fs::create_directories(dataDir);
+        args.insert(args.begin(), VOSSIK_EXECUTABLE);
+        for (const char* a : {"--headless", "--lang", "en_US", "--data-dir"})
+            args.push_back(a);
+        args.push_back(dataDir.string());
+        args.push_back("--config");
+        args.push_back(config.ClientConf());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    ~Game()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            Wait();
+        }
+    }
+    // The exit code (128 + signal when killed), waiting at most the given seconds.
+    int Wait(double seconds = 240)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (pid > 0) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid, SIGKILL);
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return code;
+    }
+    bool WaitForOutput(const std::string& text, double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Output().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string Output() const { return ReadFile(out); }
+
+private:
+    std::string out;
+    pid_t pid = -1;
+    int code = -1;
+};
+
+struct Account {
+    int count = 0;
+    int level = 0;
+    int strength = 0;
+};
+
+Account ServerAccount(const DevConfig& config)
+{
+    Account a;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(config.Db().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*), MAX(level), MAX(strength) FROM accounts", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            a.count = sqlite3_column_int(st, 0);
+            a.level = sqlite3_column_int(st, 1);
+            a.strength = sqlite3_column_int(st, 2);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return a;
+}
+
+void SetServerLevel(const DevConfig& config, int level)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(config.Db().c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE accounts SET level = " + std::to_string(level);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// The loading screen's progress steps in the order the log has them.
+std::vector<int> ProgressSteps(const std::string& log)
+{
+    std::vector<int> steps;
+    static const std::regex re("loading progress (\\d+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+        steps.push_back(std::stoi((*it)[1]));
+    return steps;
+}
+
+struct SessionRun : ::testing::Test {
+    DevConfig config{"session"};
+    fs::path data = config.dir / "player";
+};
+
+}  // namespace
+
+TEST_F(SessionRun, AFreshPlayerRegistersOnceWinsThreeLevelsAndTheServerAgreesThenLogsInOnTheNextRun)
+{
+    DevServer server(config);
+    ASSERT_TRUE(server.Start());
+    {
+        Game game(config, data, {"--autoplay", "--session", "3"});
+        ASSERT_EQ(game.Wait(), 0) << game.Output();
+        const std::string out = game.Output();
+        for (int level = 1; level <= 3; ++level)
+            EXPECT_NE(out.find("level " + std::to_string(level) + " won"), std::string::npos) << out;
+        const std::string log = ReadFile(data / "vossik.log");
+        EXPECT_EQ(ProgressSteps(log), (std::vector<int>{0, 10, 20, 70, 100}));
+        EXPECT_EQ(Count(log, "start regist user"), 1);
+        EXPECT_EQ(Count(log, "RegisterSuccess"), 1);
+        EXPECT_EQ(Count(log, "start Login Game"), 1);
+
+        // What the menu shows at the end is what the server keeps.
+        const Account a = ServerAccount(config);
+        EXPECT_EQ(a.count, 1);
+        EXPECT_EQ(a.level, 4);
+        EXPECT_NE(out.find("the menu shows \"Level 4\" and energy " + std::to_string(a.strength)), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("account: level 4, energy " + std::to_string(a.strength)), std::string::npos) << out;
+    }
+    {
+        const size_t firstRun = ReadFile(data / "vossik.log").size();  // the log is appended to
+        Game game(config, data, {"--autoplay", "--session", "1"});
+        ASSERT_EQ(game.Wait(), 0) << game.Output();
+        EXPECT_NE(game.Output().find("level 4 won"), std::string::npos) << game.Output();
+        const std::string log = ReadFile(data / "vossik.log").substr(firstRun);
+        EXPECT_EQ(Count(log, "start regist user"), 0) << "a returning player logs in only";
+        EXPECT_EQ(Count(log, "start Login Game"), 1);
+        EXPECT_EQ(ProgressSteps(log), (std::vector<int>{0, 10, 20, 70, 100}));
+        EXPECT_EQ(ServerAccount(config).count, 1);
+        EXPECT_EQ(ServerAccount(config).level, 5);
+    }
+}
+
+TEST_F(SessionRun, WithTheServerDownTheDialogRetriesAndLoadingGoesOnOnceItIsBack)
+{
+    Game game(config, data, {"--autoplay", "--session", "1"});
+    ASSERT_TRUE(game.WaitForOutput("network failure dialog shown", 60)) << game.Output();
+    EXPECT_EQ(game.Output().find("loading:"), std::string::npos) << "loading stops at the time sync";
+    DevServer server(config);
+    ASSERT_TRUE(server.Start());
+    ASSERT_EQ(game.Wait(), 0) << game.Output();
+    EXPECT_NE(game.Output().find("level 1 won"), std::string::npos) << game.Output();
+    EXPECT_EQ(ProgressSteps(ReadFile(data / "vossik.log")), (std::vector<int>{0, 10, 20, 70, 100}));
+}
+
+TEST_F(SessionRun, APlayerOnTheLastLevelIsToldMoreLevelsAreComing)
+{
+    DevServer server(config);
+    ASSERT_TRUE(server.Start());
+    {
+        Game first(config, data, {"--autoplay", "--session", "1"});
+        ASSERT_EQ(first.Wait(), 0) << first.Output();
+    }
+    int levels = 0;
+    for (std::string t = ReadFile(VOSSIK_LEVEL_TABLE); t.find("\"id\"") != std::string::npos; t = t.substr(t.find("\"id\"") + 4))
+        ++levels;
+    ASSERT_GT(levels, 1);
+    server.Stop();
+    SetServerLevel(config, levels);
+    ASSERT_TRUE(server.Start());
+    Game game(config, data, {"--autoplay", "--session", "1"});
+    EXPECT_EQ(game.Wait(), 1);
+    EXPECT_NE(game.Output().find("the main menu shows level " + std::to_string(levels)), std::string::npos) << game.Output();
+    EXPECT_NE(game.Output().find("the menu says: More levels coming soon..."), std::string::npos) << game.Output();
+}

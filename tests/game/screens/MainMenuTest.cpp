@@ -1,0 +1,146 @@
+// The main menu on a fresh headless world with the real Menu package: what its play button and
+// dots show for the account, and what its buttons do when there is nothing to spend or no
+// screen to open. Taps go through the UI root as a finger's would.
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "engine/KeyValueStore.h"
+
+#include "../board/GameFixture.h"
+#include "game/infra/MsgDefine.h"
+#include "game/net/UserInfo.h"
+#include "game/playerdata/PlayerSettingComponent.h"
+#include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/TipUI_UIView.h"
+#include "game/stage/GameStage_UIView.h"
+#include "game/localisation/LanguageData.h"
+#include "game/ui/bindings/Menu/MenuBinder.h"
+#include "uikit/GRoot.h"
+
+namespace {
+
+using boardtest::json;
+
+class MainMenu : public boardtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        const auto storePath = std::filesystem::temp_directory_path() / ("vossik-menu-" + std::to_string(::getpid()) + ".sqlite");
+        std::filesystem::remove(storePath);
+        store = std::make_unique<engine::KeyValueStore>(storePath.string());
+        world.SetStore(store.get());
+        PlayerSettingComponent::InitData();
+        Load(json::array({boardtest::LevelJson(1, 4, 4, {2, 2, 2, 2}), boardtest::LevelJson(2, 4, 4, {2, 2, 2, 2}),
+                          boardtest::LevelJson(3, 4, 4, {2, 2, 2, 2})}));
+        const auto dir = std::filesystem::temp_directory_path() / ("vossik-board-" + std::to_string(::getpid()));
+        json texts = json::array({{{"Key", "关卡{0}"}, {"English", "Level {0}"}},
+                                  {{"Key", "敬请期待。。。"}, {"English", "More levels coming soon..."}}});
+        for (const auto* t : {&MainMenu_UIView::Shop, &MainMenu_UIView::Setting, &MainMenu_UIView::Task,
+                              &MainMenu_UIView::Gift, &MainMenu_UIView::Lottery})
+            texts.push_back({{"Key", t->soonKey}, {"English", std::string("soon: ") + t->view}});
+        std::ofstream(dir / "Jsons" / XlsxJsonStructureLoader::FileName("LanguageInfo"))
+            << CoreUtils::Utils::AESEncrypt(json{{"data", texts}}.dump()).value();
+        LanguageData::Reload();
+        UserInfo::Reset();
+        UserInfo::SetUserToken("7.token");
+        UserInfo::CurLevel = 2;
+        UserInfo::Strength = 3;
+        UIManager::Instance().LoadABPackage();
+        view = UIManager::Instance().OpenUI<MainMenu_UIView>();
+        ASSERT_NE(view, nullptr);
+        world.StepSeconds(1.0);
+    }
+    void TearDown() override
+    {
+        UserInfo::Reset();
+        GameTest::TearDown();
+        world.SetStore(nullptr);
+    }
+
+    Menu::GUI_MainMenu& Com() { return *dynamic_cast<Menu::GUI_MainMenu*>(view->MainCom()); }
+    void Press(uikit::GObject& button)
+    {
+        uikit::GRoot::Instance().SimulateClick(button.LocalToRoot({button.width() / 2, button.height() / 2}));
+        world.StepFrames(2);
+    }
+    // The texts of the tips shown so far.
+    std::vector<std::string> Tips()
+    {
+        std::vector<std::string> out;
+        auto* tips = UIManager::Instance().GetUI<TipUI_UIView>();
+        auto* main = tips ? dynamic_cast<Menu::GUI_TipUI*>(tips->MainCom()) : nullptr;
+        if (main)
+            for (int i = 0; i < main->m_List->numChildren(); ++i)
+                if (auto* item = dynamic_cast<Menu::GUI_TipItemCom*>(main->m_List->GetChildAt(i)))
+                    out.push_back(item->m_TipContent1->text());
+        return out;
+    }
+
+    std::unique_ptr<engine::KeyValueStore> store;
+    MainMenu_UIView* view = nullptr;
+};
+
+TEST_F(MainMenu, ItIsCachedShowsThePlayersLevelAndItsDotsFollowTheStarBoxesAndTheLottery)
+{
+    EXPECT_TRUE(view->CacheUI());
+    EXPECT_EQ(Com().m_StarBtn->title(), "Level 2");
+    EXPECT_FALSE(Com().m_SettingBtn->m_Red->visible());
+    EXPECT_FALSE(Com().m_TaskBtn->m_Red->visible());
+    EXPECT_FALSE(Com().m_GiftBtn->m_Red->visible());
+    EXPECT_FALSE(Com().m_LotteryBtn->m_Red->visible());
+
+    ASSERT_TRUE(PlayerSettingComponent::SaveSetting(PlayerSettingEnum::Stars, int32_t{25}));  // one box's worth
+    UserInfo::wheelRewardInfo = UserInfo::WheelRewardInfo{1, 2, 10, 2, 1, 0};
+    Messenger::Broadcast(MsgDefine::OnLotteryRed);
+    EXPECT_TRUE(Com().m_LotteryBtn->m_Red->visible()) << "the lottery dot follows its event";
+    EXPECT_FALSE(Com().m_GiftBtn->m_Red->visible()) << "the gift dot is refreshed when the menu shows";
+    UIManager::Instance().ClearAll();
+    EXPECT_TRUE(view->IsShowing) << "ClearAll leaves the cached menu";
+    view->OnHide();
+    view = UIManager::Instance().OpenUI<MainMenu_UIView>();
+    EXPECT_TRUE(Com().m_GiftBtn->m_Red->visible());
+    EXPECT_EQ(Com().m_GameMode->selectedIndex(), PlayerDataManager::Instance().PlayerType() ? 0 : 1);
+}
+
+TEST_F(MainMenu, OnTheLastLevelPlaySaysMoreAreComingAndWithoutEnergyItAsksForTheEnergyScreen)
+{
+    UserInfo::CurLevel = 3;  // as many levels as the table holds
+    Press(*Com().m_StarBtn);
+    EXPECT_EQ(Tips(), std::vector<std::string>{"More levels coming soon..."});
+    EXPECT_EQ(UserInfo::Strength, 3);
+    EXPECT_EQ(views.Count("GetFrequencyUI_UIView"), 0);
+
+    UserInfo::CurLevel = 2;
+    UserInfo::Strength = 0;
+    world.StepSeconds(2.5);  // the play button's click interval
+    Press(*Com().m_StarBtn);
+    EXPECT_EQ(views.Count("GetFrequencyUI_UIView"), 1);
+    EXPECT_FALSE(UIManager::Instance().GetShowingUI<GameStage_UIView>());
+}
+
+TEST_F(MainMenu, AButtonWhoseScreenIsNotInTheGameSaysSoInsteadOfDoingNothing)
+{
+    struct Case {
+        uikit::GObject* button;
+        const MainMenu_UIView::MenuTarget& target;
+    };
+    const Case cases[] = {{Com().m_ShopBtn, MainMenu_UIView::Shop},
+                          {Com().m_SettingBtn, MainMenu_UIView::Setting},
+                          {Com().m_TaskBtn, MainMenu_UIView::Task},
+                          {Com().m_GiftBtn, MainMenu_UIView::Gift},
+                          {Com().m_LotteryBtn, MainMenu_UIView::Lottery}};
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        const int before = UIManager::Instance().OpenCount(c.target.view);
+        Press(*c.button);
+        EXPECT_EQ(UIManager::Instance().OpenCount(c.target.view), before + 1) << c.target.view;
+        expected.push_back(std::string("soon: ") + c.target.view);
+    }
+    std::vector<std::string> tips = Tips();
+    for (const auto& e : expected)
+        EXPECT_NE(std::find(tips.begin(), tips.end(), e), tips.end()) << e;
+}
+
+}  // namespace
