@@ -187,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(Variants, CurrencyServerByLanguage,
                                            ServiceCase{"ko_KR", 1, "김민준", "naver"},
                                            ServiceCase{"in_ID", 1, "", "ovo"},
                                            ServiceCase{"en_US", -1, "", nullptr},
-                                           ServiceCase{"ru_RU", -1, "", nullptr}));
+                                           ServiceCase{"ru_RU", -1, "", nullptr}),
+                         [](const auto& info) {
+                             return std::string(info.param.lang) + "_" + (info.param.company ? info.param.company : "none");
+                         });
 
 // The whole way: the cash widget opens the wallet, the wallet the form, the form withdraws once
 // (a second press while the answer is on its way sends nothing) and the client shows the new
@@ -313,4 +316,7 @@ TEST_P(CurrencyScreenshots, EveryScreenWithTheAccountsData)
 INSTANTIATE_TEST_SUITE_P(FiveLanguagesThreeAspects, CurrencyScreenshots,
                          ::testing::Combine(::testing::Values("en_US", "in_ID", "ja_JP", "ko_KR", "ru_RU"),
                                             ::testing::Values(Aspect{"9x16", 1080, 1920}, Aspect{"9x21", 1080, 2520},
-                                                              Aspect{"3x4", 1440, 1920})));
+                                                              Aspect{"3x4", 1440, 1920})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });

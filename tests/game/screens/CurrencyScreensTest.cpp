@@ -93,6 +93,7 @@ TEST_F(CurrencyScreens, ThePropOfferOpensTheShopWhenCoinsAreShortAndElseBuysOneU
     EXPECT_EQ(Props().GetPropNum(2), 0);
     EXPECT_EQ(Coins(), 100);
     UIManager::Instance().CloseUI<ShopUI_UIView>();
+    EXPECT_TRUE(gm.IsPause);  // the offer still shows: the level stays paused
 
     PlayerDataManager::Instance().coinInfo().OnGetCoins(50);  // the widget follows "MoneyUpdate"
     world.StepSeconds(0.3);
@@ -257,4 +258,5 @@ INSTANTIATE_TEST_SUITE_P(FiveLanguages, CurrencyScreensByLanguage,
                                            LanguageCase{"in_ID", "200000", "Rp", 4, "Dompetku"},
                                            LanguageCase{"ja_JP", "2000", "¥", 1, "ウォレット"},
                                            LanguageCase{"ko_KR", "20000", "₩", 2, "내 지갑"},
-                                           LanguageCase{"ru_RU", "1500", "руб.", 3, "Мой кошелёк"}));
+                                           LanguageCase{"ru_RU", "1500", "руб.", 3, "Мой кошелёк"}),
+                         [](const auto& info) { return std::string(info.param.lang); });

@@ -43,6 +43,10 @@ void GetPropUI_UIView::OnOpen(const std::any& data)
 
 void GetPropUI_UIView::OnShown()
 {
+    if (!holdingPause) {  // given back on hiding, as the shop does
+        resumePaused = GameManager::Instance().IsPause;
+        holdingPause = true;
+    }
     GameManager::Instance().IsPause = true;
     if (auto* com = Com())
         UIHelper::SetCoinCom(com->m_GoldCom, 1);
@@ -52,7 +56,9 @@ void GetPropUI_UIView::OnShown()
 
 void GetPropUI_UIView::OnHidden()
 {
-    GameManager::Instance().IsPause = false;
+    if (holdingPause)
+        GameManager::Instance().IsPause = resumePaused;
+    holdingPause = false;
     moneyUpdate.Reset();
 }
 

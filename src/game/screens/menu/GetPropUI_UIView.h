@@ -39,4 +39,6 @@ private:
     int32_t shopItemId = 0;  // 0: no shop item sells the prop
     int32_t price = 0;
     engine::Subscription moneyUpdate;  // while showing
+    bool holdingPause = false;         // from showing to hiding
+    bool resumePaused = false;         // the level's pause when the offer showed
 };

@@ -35,13 +35,21 @@ void ShopUI_UIView::OnShown()
 {
     AnalysisController::TraceEvent("click_shop");
     FillList();
+    // Closing gives the level back the pause it had: a shop opened over the prop offer, or
+    // before the level's first tap, must not start the countdown behind them.
+    if (!holdingPause) {
+        resumePaused = GameManager::Instance().IsPause;
+        holdingPause = true;
+    }
     GameManager::Instance().PauseSwitch(true);
     RefreshGold();
 }
 
 void ShopUI_UIView::OnHidden()
 {
-    GameManager::Instance().PauseSwitch(false);
+    if (holdingPause)
+        GameManager::Instance().PauseSwitch(resumePaused);
+    holdingPause = false;
 }
 
 void ShopUI_UIView::OnLanguage()

@@ -26,4 +26,7 @@ private:
     Menu::GUI_ShopUI* Com() const;
     void FillList();
     void WatchForCoins();
+
+    bool holdingPause = false;  // from showing to hiding
+    bool resumePaused = false;  // the level's pause when the shop showed
 };
