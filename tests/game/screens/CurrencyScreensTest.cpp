@@ -170,6 +170,8 @@ TEST_F(CurrencyScreens, TheCashOutFormRefusesWithTheFirstProblemsToastAndSendsNo
         {"12\xff" "45", "me@mail.com", "Please remove line breaks and special characters"},
         {std::string(SubmitInfoUI_UIView::AccountMaxLength + 1, '7'), "me@mail.com", "That text is too long"},
         {"12345", std::string(SubmitInfoUI_UIView::EmailMaxLength, 'm') + "@mail.com", "That text is too long"},
+        // 50 characters, but 150 bytes: more than the server takes.
+        {[] { std::string s; for (int i = 0; i < 50; ++i) s += "가"; return s; }(), "me@mail.com", "That text is too long"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.account + " / " + c.email);

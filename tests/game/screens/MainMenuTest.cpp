@@ -12,6 +12,7 @@
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/ShopUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/localisation/LanguageData.h"
@@ -120,14 +121,19 @@ TEST_F(MainMenu, OnTheLastLevelPlaySaysMoreAreComingAndWithoutEnergyItAsksForThe
     EXPECT_FALSE(UIManager::Instance().GetShowingUI<GameStage_UIView>());
 }
 
+TEST_F(MainMenu, TheShopButtonOpensTheShop)
+{
+    Press(*Com().m_ShopBtn);
+    EXPECT_TRUE(UIManager::Instance().GetShowingUI<ShopUI_UIView>());
+}
+
 TEST_F(MainMenu, AButtonWhoseScreenIsNotInTheGameSaysSoInsteadOfDoingNothing)
 {
     struct Case {
         uikit::GObject* button;
         const MainMenu_UIView::MenuTarget& target;
     };
-    const Case cases[] = {{Com().m_ShopBtn, MainMenu_UIView::Shop},
-                          {Com().m_SettingBtn, MainMenu_UIView::Setting},
+    const Case cases[] = {{Com().m_SettingBtn, MainMenu_UIView::Setting},
                           {Com().m_TaskBtn, MainMenu_UIView::Task},
                           {Com().m_GiftBtn, MainMenu_UIView::Gift},
                           {Com().m_LotteryBtn, MainMenu_UIView::Lottery}};

@@ -14,6 +14,7 @@
 #include "game/playerdata/PlayerLotteryInfo.h"
 #include "game/playerdata/StarBoxInfo.h"
 #include "game/screens/menu/GameBackUI_UIView.h"
+#include "game/screens/menu/ShopUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/ui/UIExtension.h"
@@ -55,7 +56,10 @@ void MainMenu_UIView::OnShown()
     UIHelper::SetCoinCom(com->m_CashCom, -1);
     UIHelper::SetFrquencyCom(com->m_FrequencyCom);
     com->m_OpenEffect->Play();
-    com->m_ShopBtn->onClick.Set([] { OpenTarget(Shop); });
+    com->m_ShopBtn->onClick.Set([] {
+        if (!UIManager::Instance().GetShowingUI<ShopUI_UIView>())
+            UIManager::Instance().OpenUI<ShopUI_UIView>();
+    });
     com->m_LotteryBtn->m_Loop->Play(-1, 0);
     AdController::HideBannerAd();
     moneyListener = Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate(*this, &MainMenu_UIView::RefreshCoins));

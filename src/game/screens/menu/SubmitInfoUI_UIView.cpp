@@ -154,7 +154,8 @@ void SubmitInfoUI_UIView::Submit()
     const int accountLength = CleanLength(account), emailLength = CleanLength(email), nameLength = CleanLength(name);
     if (accountLength < 0 || emailLength < 0 || nameLength < 0)
         return refuse("输入内容含无效字符提示");
-    if (accountLength > AccountMaxLength || emailLength > EmailMaxLength || nameLength > NameMaxLength)
+    if (accountLength > AccountMaxLength || emailLength > EmailMaxLength || nameLength > NameMaxLength ||
+        std::max({account.size(), email.size(), name.size()}) > MaxFieldBytes)
         return refuse("输入内容过长提示");
     submitting = true;
     NetManager::Instance().WithDraw(

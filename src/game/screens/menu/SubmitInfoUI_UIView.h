@@ -20,6 +20,8 @@ public:
     static constexpr int AccountMaxLength = 64;
     static constexpr int EmailMaxLength = 100;
     static constexpr int NameMaxLength = 64;
+    // Bytes of UTF-8 the server takes per text.
+    static constexpr size_t MaxFieldBytes = 128;
 
     // The payment service sent as the account company for the form's "country" and "type"
     // pages: "kakao" / "naver" in Korean, "dana" / "ovo" in Indonesian, none elsewhere.
