@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-noto-color-emoji
   libfreetype-dev zlib1g-dev libvorbis-dev sox
   xvfb xauth xdg-utils imagemagick librsvg2-bin
+  clang libclang-rt-14-dev
 )
 
 missing=()

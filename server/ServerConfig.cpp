@@ -4,7 +4,7 @@
 #include <map>
 
 #include "Store.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 namespace server {
 namespace {

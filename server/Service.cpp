@@ -5,7 +5,7 @@
 #include <ctime>
 #include <limits>
 
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 namespace server {
 namespace {

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Store.h"
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 
 namespace server {
 

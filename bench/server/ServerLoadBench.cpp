@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DevServer.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;

@@ -18,7 +18,7 @@
 #include "game/level/GameManager.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
-#include "game/stage/PlayLevel.h"
+#include "game/entry/PlayLevel.h"
 
 namespace {
 

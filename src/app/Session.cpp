@@ -20,12 +20,13 @@
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/screens/ingame/EndOfLevelPlayer.h"
+#include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
-#include "game/stage/PlayLevel.h"
+#include "game/entry/PlayLevel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/GRoot.h"
@@ -188,7 +189,7 @@ bool Driver::PlayOne(int index, bool last)
     GameManager& game = GameManager::Instance();
     PlayerDataManager& pd = PlayerDataManager::Instance();
     const int level = pd.GetPlayerLevel();
-    const int revives = ui.OpenCount("ReviveUI_UIView");
+    int revives = ui.OpenCount("ReviveUI_UIView");
     const int settlements = ui.OpenCount("SettlementUI_UIView");
     const int energyScreens = ui.OpenCount("GetFrequencyUI_UIView");
 
@@ -236,46 +237,52 @@ bool Driver::PlayOne(int index, bool last)
     if (!RunUntil(ended, "level " + std::to_string(level) + " to end", budget))
         return false;
 
-    LevelEndSeen seen;
-    bool endShot = index > 0;
-    bool scoreKept = false;
-    EndAnswer answer = EndAnswer::Waiting;
-    auto answered = [&] {
-        seen.revivesAsked = ui.OpenCount("ReviveUI_UIView") - revives;
-        seen.settlementsAsked = ui.OpenCount("SettlementUI_UIView") - settlements;
-        for (auto it = ui.Requests().rbegin(); it != ui.Requests().rend(); ++it)
-            if (it->View == "ReviveUI_UIView") {
-                if (const auto* kind = std::any_cast<GameSettlementEnum>(&it->Data))
-                    seen.loss = *kind;
-                break;
-            }
+    // The end: the built-in player answers the screens; a revive sends the level on. The
+    // score and the kind of end are read when the settlement is asked for (a next level clears
+    // them).
+    int endScore = 0;
+    GameSettlementEnum endKind = GameSettlementEnum::Lose_TimeDown;
+    bool settled = false;
+    for (;;) {
+        LevelEndSeen seen;
         seen.goHome = last;
-        if (seen.settlementsAsked > 0 && !scoreKept) {
-            // The settlement shows the level's score; the next level starts from 0.
-            result.score = game.Score;
-            scoreKept = true;
+        bool endShot = index > 0;
+        EndAnswer answer = EndAnswer::Waiting;
+        auto answered = [&] {
+            seen.revivesAsked = ui.OpenCount("ReviveUI_UIView") - revives;
+            seen.settlementsAsked = ui.OpenCount("SettlementUI_UIView") - settlements;
+            if (seen.settlementsAsked > 0 && !settled) {
+                settled = true;
+                endScore = game.Score;
+                endKind = game.Settlement();
+            }
+            if (!endShot && endoflevel::NextTap().rfind("SettlementUI_UIView/", 0) == 0) {
+                Shot("end");
+                endShot = true;
+            }
+            answer = AnswerEndOfLevel(seen);
+            return answer != EndAnswer::Waiting;
+        };
+        if (!RunUntil(answered, "the end of level " + std::to_string(level), 300))
+            return false;
+        if (answer != EndAnswer::Revived) {
+            nextLevelRunning = answer == EndAnswer::NextLevelStarted;
+            break;
         }
-        if (!endShot && seen.settlementsAsked > 0) {
-            Shot("end");
-            endShot = true;
-        }
-        answer = AnswerEndOfLevel(seen, error);
-        return answer != EndAnswer::Waiting;
-    };
-    if (!RunUntil(answered, "the end of level " + std::to_string(level), 300))
-        return false;
-    if (answer == EndAnswer::Failed)
-        return false;
+        std::printf("level %d revived: time left %.1f s\n", level, game.GameTime);
+        std::fflush(stdout);
+        revives = ui.OpenCount("ReviveUI_UIView");
+        if (!RunUntil(ended, "level " + std::to_string(level) + " to end", budget))
+            return false;
+    }
 
-    result.won = game.Settlement() == GameSettlementEnum::Win && pd.GetPlayerLevel() > level;
-    result.how = result.won ? "won" : game.Settlement() == GameSettlementEnum::Lose_Boom ? "bomb" : "time up";
-    if (!scoreKept)
-        result.score = game.Score;
+    result.won = endKind == GameSettlementEnum::Win && pd.GetPlayerLevel() > level;
+    result.how = result.won ? "won" : endKind == GameSettlementEnum::Lose_Boom ? "bomb" : "time up";
+    result.score = endScore;
     result.timeLeft = timeLeft;
     (result.won ? won : lost) += 1;
     std::printf("%s\n", result.Line().c_str());
     std::fflush(stdout);
-    nextLevelRunning = answer == EndAnswer::NextLevelStarted;
     return true;
 }
 
@@ -302,11 +309,13 @@ void Driver::PrintSummary() const
 
 int Driver::Run()
 {
-    // The built-in player lives for the whole session; it plays only while a level runs.
-    world.CreateObject("SessionPlayer").AddComponent<AutoPlayer>().BoardCovered = [] {
-        return endoflevel::ScreenShowing();
-    };
-    AddEndOfLevelPlayer(world);
+    // The built-in player lives for the whole session: it plays while a level runs and answers
+    // the end-of-level screens (a revive by the advert when one is offered).
+    engine::GameObject& player = world.CreateObject("SessionPlayer");
+    player.AddComponent<AutoPlayer>().BoardCovered = [] { return endoflevel::ScreenShowing(); };
+    EndOfLevelPlayer& answers = player.AddComponent<EndOfLevelPlayer>();
+    answers.Choices.reviveByAdvert = true;
+    answers.CloseAdvert = playlevel::AdvertCloser;
     bool ok = Loading();
     for (int i = 0; ok && i < options.levels; ++i)
         ok = PlayOne(i, i + 1 == options.levels);

@@ -22,13 +22,13 @@
 #include "game/screens/ModelViewsUI.h"
 #include "game/core/Init.h"
 #include "game/screens/ingame/InGameScreens.h"
-#include "game/screens/menu/MenuScreens.h"
-#include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
-#include "game/stage/PlayLevel.h"
+#include "game/entry/PlayLevel.h"
+#include "game/stage/StageBoardView.h"
+#include "game/screens/menu/MenuScreens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIRendering.h"
 #include "host/DesktopHost.h"
@@ -70,8 +70,10 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The models open their screens through the screens' side of the seam.
+    // The models open their screens through the screens' side of the seam, and the board
+    // and level logic show the board on the stage.
     screens::InstallModelViews();
+    stage::InstallBoardView();
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
     if (!cl->gallery.empty())

@@ -9,7 +9,7 @@
 
 #include "game/level/GameSettlementEnum.h"
 #include "game/playerdata/PlayerDataViews.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 
 class RecordedViews : public ModelViews {
 public:

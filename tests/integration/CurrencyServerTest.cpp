@@ -18,7 +18,7 @@
 #include "game/net/HttpUtils.h"
 #include "game/net/NetManager.h"
 #include "game/net/Wire.h"
-#include "game/screens/menu/GameBackUI_UIView.h"
+#include "game/ui/GameBackUI_UIView.h"
 #include "game/playerdata/CashInfo.h"
 #include "game/ui/UIHelper.h"
 #include "uikit/UIPackage.h"

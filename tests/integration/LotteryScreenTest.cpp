@@ -177,3 +177,29 @@ TEST_F(LotteryScreenTest, AgainstTheDevelopmentServerTheWheelStopsOnTheSlotTheSe
     EXPECT_EQ(UserInfo::wheelRewardInfo->This, chosen.This - 1);
     EXPECT_NE(UserInfo::wheelRewardInfo->Id, chosen.Id);
 }
+
+TEST_F(LotteryScreenTest, PicturesOfTheSpinInEveryLanguage)
+{
+    if (!std::getenv("VOSSIK_SCREENS_DIR"))
+        GTEST_SKIP() << "set VOSSIK_SCREENS_DIR to write the pictures";
+    DevConfig config("lottery-shots");
+    testnet::CannedServer canned(config);
+    canned.Answer("/connect/spin", {R"({"Strength":5,"Milliseconds":0,"Rwd":{"Id":9,"This":6,"Amount":50,"Type":2,"Multiple":1,"Index":3}})"});
+    for (const char* lang : {"en_US", "in_ID", "ja_JP", "ko_KR", "ru_RU"}) {
+        Start(lang);
+        ASSERT_TRUE(HttpUtils::LoadClientConfig(CannedConf(config, canned.Port())));
+        UserInfo::serverBaseMs = 1;
+        UserInfo::Usd = 1250;
+        UserInfo::wheelRewardInfo = UserInfo::WheelRewardInfo{8, 7, 50, 2, 1, 2};
+        auto* wheel = Open();
+        ASSERT_NE(wheel, nullptr);
+        SpinOnce(wheel);
+        world->StepSeconds(2.5);
+        Shot(std::string(lang) + "/Lottery-spinning");
+        world->StepSeconds(3.7);
+        Shot(std::string(lang) + "/Lottery-prize");
+        world->StepSeconds(1.0);
+        Shot(std::string(lang) + "/Lottery-after");
+        Stop();
+    }
+}

@@ -22,12 +22,12 @@
 #include "game/net/HttpUtils.h"
 #include "game/net/NetManager.h"
 #include "game/net/UserInfo.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 #include "game/platform/AdController.h"
 #include "game/platform/CrossAndroid.h"
 #include "game/platform/PlatformController.h"
 #include "host/DesktopHost.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 #include "game/ui/UIManager.h"
 
 using json = nlohmann::json;

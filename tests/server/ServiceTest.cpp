@@ -12,7 +12,7 @@
 #include "PgTest.h"
 #include "Service.h"
 #include "Store.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 using namespace server;
 using json = nlohmann::json;

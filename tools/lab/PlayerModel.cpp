@@ -119,8 +119,8 @@ animations (below) come on top, since the board is masked while it moves.
   practised player who knows the pictures needs about half, a first-timer a third more.
   The serial, self-terminating search with m targets among n items is the textbook model of
   visual search for targets that do not pop out. path: judging whether a line can bend
-  round the tiles is mental curve tracing, slower with every corner and segment (tens of
-  ms per degree of visual angle), so two corners cost about twice one. a, b: finger taps on
+  round the tiles is mental curve tracing, which slows with the length of the path and
+  with every bend to follow, so two corners cost about twice one. a, b: finger taps on
   a phone follow Fitts' law with an intercept of about 0.1-0.2 s and 0.08-0.16 s per bit;
   a cell is the target width, so the index of difficulty is log2(d + 1). The spreads:
   reaction and search times are skewed to the right (log-normal with a sigma of 0.3-0.4

@@ -10,8 +10,8 @@
 #include "game/config/LevelLimits.h"
 #include "game/config/RecordJson.h"
 #include "game/config/XlsxInfo.h"
-#include "game/net/Ciphers.h"
 #include "engine/JsonDepth.h"
+#include "wire/Ciphers.h"
 
 namespace tablecipher {
 namespace {

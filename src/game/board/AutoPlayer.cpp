@@ -1,15 +1,15 @@
 #include "game/board/AutoPlayer.h"
 
 #include "engine/Time.h"
+#include "game/board/BoardView.h"
 #include "game/board/ControlManager.h"
 #include "game/board/MapManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/PlayerGuideManager.h"
-#include "game/stage/GameViewManager.h"
 
 void AutoPlayer::Tap(int x, int y)
 {
-    GameViewManager::Instance().OnTileClick(x, y);
+    BoardView::Get().TapTile(x, y);
     sinceTap = 0;
     ++taps;
 }

@@ -1,5 +1,5 @@
 // The built-in player: plays the running level through the taps a person makes — a tap on
-// each tile of a pair through GameViewManager::OnTileClick, TapInterval seconds apart, only
+// each tile of a pair through BoardView::TapTile, TapInterval seconds apart, only
 // while the board is free. On level 1 it follows the tutorial's guided pairs; otherwise it
 // picks pairs with Strategy (Lookahead unless told otherwise). Add it to any object; it stops
 // with that object. Main thread only.

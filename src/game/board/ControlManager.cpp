@@ -1,6 +1,7 @@
 #include "game/board/ControlManager.h"
 
 #include "game/board/BoardJudge.h"
+#include "game/board/BoardView.h"
 #include "game/board/MapManager.h"
 #include "game/config/ConfigManager.h"
 #include "game/core/GameConfig.h"
@@ -12,8 +13,6 @@
 #include "game/level/PlayerGuideManager.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
-#include "game/stage/GameViewManager.h"
-#include "game/stage/LineDrawer.h"
 
 using engine::Routine;
 using engine::Vec2;
@@ -25,7 +24,65 @@ Vec2 CellOf(int32_t x, int32_t y) { return {static_cast<float>(x), static_cast<f
 boardrules::BoardJudge Judge() { return boardrules::JudgeOf(MapManager::Instance().Board()); }
 }  // namespace
 
-// --- selection ---------------------------------------------------------------------------
+// --- taps and the selection ----------------------------------------------------------------
+
+bool ControlManager::CellTouchable(int32_t x, int32_t y) const
+{
+    const Tile* tile = MapManager::Instance().GetTile(x, y);
+    if (!tile || tile->Value < 0)
+        return true;
+    const GameManager& game = GameManager::Instance();
+    const PlayerGuideManager& guide = PlayerGuideManager::Instance();
+    return !(game.LevelId == 1 && guide.InGameGuide() && !guide.TileCanOperate(tile->Id));
+}
+
+void ControlManager::TapTile(int32_t x, int32_t y)
+{
+    if (!MapManager::Instance().Board().InBoard(x, y) || !CellTouchable(x, y))
+        return;
+    TapIndex(y * MapManager::VirtualColumNum() + x);
+}
+
+void ControlManager::TapIndex(int32_t index)
+{
+    GameManager::Instance().IsPause = false;
+    MapManager& map = MapManager::Instance();
+    if (map.MapAni()) {
+        ClearSelection();
+        return;
+    }
+    const int32_t columns = MapManager::VirtualColumNum();
+    const int32_t x = index % columns, y = index / columns;
+    const int32_t v = map.GetPosValue(x, y);
+    if (v > 0) {
+        if (index == selectedIndex)
+            return;
+        // A tile that may complete a pair is not animated.
+        BoardView::Get().OnSelectionMoved(x, y, v != selectedValue);
+        selectedIndex = index;
+        selectedValue = v;
+        OnTileSelect(x, y, v);
+        return;
+    }
+    if (selectedIndex >= 0)
+        BoardView::Get().OnSelectionKept(selectedIndex);
+    else
+        ClearSelection();
+}
+
+void ControlManager::ClearSelection()
+{
+    BoardView::Get().OnSelectionCleared();
+    selectedIndex = -1;
+    selectedValue = -1;
+    OnSelectClear();
+}
+
+void ControlManager::LinkFailed()
+{
+    ClearSelection();
+    BoardView::Get().ShakeBoard();
+}
 
 void ControlManager::OnTileSelect(int32_t x, int32_t y, int32_t value)
 {
@@ -49,10 +106,10 @@ void ControlManager::TileIsSame()
     if (Value1 == Value2 && (X1 != X2 || Y1 != Y2)) {
         if (TileIsLink(X1, Y1, X2, Y2)) {
             DoLink(X1, Y1, X2, Y2);
-            GameViewManager::Instance().LinkSuccess();
+            ClearSelection();
             PlayerGuideManager::Instance().OnOperateAdd(true);
         } else {
-            GameViewManager::Instance().LinkFailed();
+            LinkFailed();
             PlayerGuideManager::Instance().OnOperateAdd(false);
         }
         return;
@@ -118,7 +175,7 @@ bool ControlManager::HintTileIsLink(int32_t x1, int32_t y1, int32_t x2, int32_t 
 void ControlManager::DoLink(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     ++linkStep;
-    LineDrawer::Instance().DrawLine(CellOf(x1, y1), CellOf(x2, y2), LinkType, Z1, Z2, false);
+    BoardView::Get().DrawLine(CellOf(x1, y1), CellOf(x2, y2), LinkType, Z1, Z2, false);
     MapManager& map = MapManager::Instance();
     const bool hadBoom = map.HasBoom();
     const bool hammer = map.LinkedTileint(x1, y1, x2, y2, 1);
@@ -145,7 +202,8 @@ Routine ControlManager::AfterLinkRoutine(int32_t x1, int32_t y1, int32_t x2, int
 {
     if (ShiftByStep()) {
         co_await WaitForSeconds(GameConfig::TileClearAniTime);
-        GameViewManager::Instance().OnMapAni();
+        ClearSelection();
+        BoardView::Get().OnMapAni();
         co_await WaitForSeconds(0.45f);
         MapManager::Instance().SyncMerge();
         co_await WaitFrames(3);
@@ -241,7 +299,7 @@ Routine ControlManager::CleanBoomRoutine()
     const auto x1 = static_cast<int32_t>(pair.x), y1 = static_cast<int32_t>(pair.y);
     const auto x2 = static_cast<int32_t>(pair.z), y2 = static_cast<int32_t>(pair.w);
     co_await WaitForSeconds(GameConfig::ClearBoomTime);
-    LineDrawer::Instance().FlyStars({CellOf(x1, y1), CellOf(x2, y2)});
+    BoardView::Get().FlyStars({CellOf(x1, y1), CellOf(x2, y2)});
     MapManager::Instance().LinkedTileint(x1, y1, x2, y2, 1);
     StartRoutine(AfterLinkRoutine(x1, y1, x2, y2), "AfterLinkRoutine");
     Messenger::Broadcast(MsgDefine::PropStageInfo);
@@ -251,15 +309,15 @@ Routine ControlManager::CleanBoomRoutine()
 
 Routine ControlManager::HammerRoutine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    GameViewManager::Instance().HarmmerStart();
+    BoardView::Get().HarmmerStart();
     co_await WaitForSeconds(GameConfig::HammerInitTime);
-    GameViewManager::Instance().HarmmerAni();
+    BoardView::Get().HarmmerAni();
     co_await WaitForSeconds(GameConfig::HammerFlyTime);
     MapManager& map = MapManager::Instance();
     const boardrules::Vec4 t = map.HarmmerTarget();
     const auto tx1 = static_cast<int32_t>(t.x), ty1 = static_cast<int32_t>(t.y);
     const auto tx2 = static_cast<int32_t>(t.z), ty2 = static_cast<int32_t>(t.w);
-    LineDrawer::Instance().FlyStars({CellOf(tx1, ty1), CellOf(tx2, ty2)});
+    BoardView::Get().FlyStars({CellOf(tx1, ty1), CellOf(tx2, ty2)});
     map.LinkedTileint(tx1, ty1, tx2, ty2, 0);
     ChangeLinkMap(x1, y1);
     ChangeLinkMap(x2, y2);
@@ -317,7 +375,8 @@ void ControlManager::RearrangeMap(bool check)
 Routine ControlManager::RearrangeRoutine(bool check)
 {
     MapManager::Instance().ReBuildMap();
-    GameViewManager::Instance().OnMapAni();
+    ClearSelection();
+    BoardView::Get().OnMapAni();
     co_await WaitForSeconds(0.45f);
     MapManager::Instance().SyncMerge();
     co_await WaitFrames(1);
@@ -331,7 +390,7 @@ Routine ControlManager::RearrangeRoutine(bool check)
 
 void ControlManager::ShowHint()
 {
-    LineDrawer::Instance().DrawLine(CellOf(HintX1, HintY1), CellOf(HintX2, HintY2), HintLinkType, HintZ1, HintZ2,
+    BoardView::Get().DrawLine(CellOf(HintX1, HintY1), CellOf(HintX2, HintY2), HintLinkType, HintZ1, HintZ2,
                                     true);
     StartRoutine(OfferPropLater(4), "OfferPropLater");
 }
@@ -339,7 +398,7 @@ void ControlManager::ShowHint()
 void ControlManager::ChangeSkinProp()
 {
     GameManager::Instance().ChangeSkin();
-    GameViewManager::Instance().UpgradeMap();
+    BoardView::Get().UpgradeMap();
     StartRoutine(OfferPropLater(1), "OfferPropLater");
 }
 

@@ -30,7 +30,23 @@ public:
     int32_t HintX1 = 0, HintY1 = 0, HintX2 = 0, HintY2 = 0;
     engine::Vec2 HintZ1, HintZ2;
 
-    // A tap on an occupied cell (x, y) holding value (the view filters busy boards, the
+    // --- taps (from the board view, or straight in without one) ---
+    // A tap on cell (x, y) that did not come through a tile item: ignored outside the board
+    // and on a tile the tutorial locks.
+    void TapTile(int32_t x, int32_t y);
+    // A tap on the cell of index y * VirtualColumNum + x: selects an occupied cell, keeps the
+    // selection on a tap on an empty one, clears it while the board is busy.
+    void TapIndex(int32_t index);
+    // Whether a tap on (x, y) reaches the board (a tile the tutorial locks takes none).
+    bool CellTouchable(int32_t x, int32_t y) const;
+    // Drops the selection (and its looks).
+    void ClearSelection();
+    // Two tiles that do not link: the selection goes and the board shakes.
+    void LinkFailed();
+    int32_t SelectedIndex() const { return selectedIndex; }
+    int32_t SelectedValue() const { return selectedValue; }
+
+    // A tap on an occupied cell (x, y) holding value (TapIndex filters busy boards, the
     // selected tile and empty cells).
     void OnTileSelect(int32_t x, int32_t y, int32_t value);
     void OnSelectClear();
@@ -83,6 +99,8 @@ private:
     boardrules::HintPair HintFields() const;
     void StoreHint(const boardrules::HintPair& hint);
 
+    int32_t selectedIndex = -1;
+    int32_t selectedValue = -1;
     int32_t linkStep = 0;
     boardrules::MergeSchedule schedule;  // mergeSteps and defaultMergeDir
     std::deque<InstructEnum> instructQueue;

@@ -15,15 +15,12 @@
 
 namespace boardrules {
 
-// What a player spends per removal, in seconds of level time.
+// What a player spends per removal, in seconds of level time. The level lab's human players
+// (tools/lab/PlayerModel.h) work it out per removal from the board.
 struct TimeModel {
     float findSeconds = 0;       // from a free board to the first tap (search and reaction)
     float secondTapSeconds = 0;  // from the first tap to the second
     static TimeModel Ideal() { return {0, 0}; }
-    // A quick human: about 0.55 s to spot a pair and reach it, 0.3 s to the second tile.
-    static TimeModel QuickHuman() { return {0.55f, 0.3f}; }
-    // A casual player: 2 s to find a pair on a full board, 0.6 s to the second tile.
-    static TimeModel CasualHuman() { return {2.0f, 0.6f}; }
 };
 
 struct SimOptions {

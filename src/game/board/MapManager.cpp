@@ -2,6 +2,8 @@
 
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "game/board/BoardView.h"
+#include "game/board/ControlManager.h"
 #include "game/board/LevelRecord.h"
 #include "game/config/ConfigManager.h"
 #include "game/infra/Dbg.h"
@@ -10,8 +12,6 @@
 #include "game/level/GameManager.h"
 #include "game/level/GameSettlementEnum.h"
 #include "game/level/PlayerGuideManager.h"
-#include "game/stage/GameViewManager.h"
-#include "game/stage/LineDrawer.h"
 #include "game/playerdata/PlayerDataViews.h"
 
 boardrules::RandomFn MapManager::EngineRandom()
@@ -36,15 +36,17 @@ void MapManager::CreateMap(const XlsxInfo::LevelInfo& level)
     board.CreateTiles(layout);
     OnMapAni(false);
     board.LayoutTiles(layout, EngineRandom());
-    GameViewManager::Instance().BuildMap();
+    ControlManager::Instance().ClearSelection();
+    BoardView::Get().BuildMap();
+    Messenger::Broadcast(MsgDefine::PropStageInfo);
     board.CreateMapLink();
-    LineDrawer::Instance().Reset();
+    BoardView::Get().ResetLines();
 }
 
 bool MapManager::LinkedTileint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int effect)
 {
     const bool hammer = board.RemovePair(x1, y1, x2, y2, EngineRandom());
-    GameViewManager::Instance().ShowClearEffect(x1, y1, x2, y2, effect);
+    BoardView::Get().ShowClearEffect(x1, y1, x2, y2, effect);
     return hammer;
 }
 
@@ -53,14 +55,14 @@ void MapManager::ReBuildMap() { board.ReBuildMap(EngineRandom()); }
 void MapManager::OnMapAni(bool busy)
 {
     mapAni = busy;
-    GameViewManager::Instance().ClearSelection();
-    GameViewManager::Instance().MaskSwitch(busy);
+    ControlManager::Instance().ClearSelection();
+    BoardView::Get().MaskSwitch(busy);
 }
 
 void MapManager::SyncMerge()
 {
     board.SyncMergeTables();
-    GameViewManager::Instance().UpgradeMapView();
+    BoardView::Get().UpgradeMap();
 }
 
 boardrules::Vec4 MapManager::GetBoomPairs() const { return board.GetBoomPairs(EngineRandom()); }
@@ -74,7 +76,7 @@ void MapManager::UpdateBoom()
     board.boomTimeLeft -= engine::Time::deltaTime();
     const Tile* bomb = board.GetTile(board.MapBoomId);
     if (!mapAni)
-        GameViewManager::Instance().UpgradePos(bomb->X, bomb->Y);
+        BoardView::Get().UpgradePos(bomb->X, bomb->Y);
     if (board.boomTimeLeft <= 0)
         ExplodeBoom();
 }
@@ -84,8 +86,8 @@ void MapManager::ExplodeBoom()
     board.boomTimeLeft = 0;
     PlayerGuideManager::Instance().OnGameLose();
     if (const Tile* bomb = board.GetTile(board.MapBoomId))
-        GameViewManager::Instance().UpgradePos(bomb->X, bomb->Y);
-    GameViewManager::Instance().PlayBoomAni([this] { OnBoomAniEnd(); });
+        BoardView::Get().UpgradePos(bomb->X, bomb->Y);
+    BoardView::Get().PlayBoomAni([this] { OnBoomAniEnd(); });
     Messenger::Broadcast(MsgDefine::PropStageInfo);
 }
 

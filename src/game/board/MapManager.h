@@ -1,7 +1,7 @@
 // MapManager owns the board of the current level (a boardrules::Board): it generates it from
 // the level record, answers cell queries for the judge and the view, removes pairs, computes
 // shifts and shuffles, keeps the busy flag and runs the bomb's countdown; every change that
-// shows is told to GameViewManager. A manager under the persistent root; main thread only.
+// shows is told to the BoardView. A manager under the persistent root; main thread only.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,6 @@
 #include "game/config/ConfigManager.h"
 #include "game/infra/ResourceManager.h"
 #include "game/playerdata/PlayerSettingComponent.h"
-#include "game/ui/UIManager.h"
 
 void SoundController::Init()
 {
@@ -58,7 +57,8 @@ void SoundController::SetIsSoundOn(bool on)
         if (on)
             PlaySound(SoundType::Click);
     }
-    UIManager::Instance().SetCommonSoundSwitch();
+    if (SoundSwitchChanged)
+        SoundSwitchChanged();
 }
 
 void SoundController::PlayMusic(int32_t soundId)

@@ -4,6 +4,7 @@
 // singleton that lives for the run; its players are children of its object. Main thread.
 #pragma once
 
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     // UI toolkit's own sounds are then switched to match.
     bool IsSoundOn() const;
     void SetIsSoundOn(bool on);
+    // Told after every SetIsSoundOn (the UI manager sets it to follow with the click sounds).
+    static inline std::function<void()> SoundSwitchChanged;
 
     void PlayMusic() { PlayMusic(SoundType::BGMain); }
     // With music on: the music player loops the clip of that id from its beginning.

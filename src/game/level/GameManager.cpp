@@ -5,6 +5,7 @@
 
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "game/board/BoardView.h"
 #include "game/board/ControlManager.h"
 #include "game/board/LevelRecord.h"
 #include "game/board/MapManager.h"
@@ -15,8 +16,6 @@
 #include "game/level/PlayerGuideManager.h"
 #include "game/net/NetManager.h"
 #include "game/playerdata/PlayerDataManager.h"
-#include "game/stage/GameViewManager.h"
-#include "game/stage/LineDrawer.h"
 #include "game/playerdata/PlayerDataViews.h"
 
 using engine::WaitForSeconds;
@@ -60,7 +59,7 @@ void GameManager::StartGame(int32_t level)
     SkinId = record->skin;
     MapManager::Instance().CreateMap();
     ControlManager::Instance().InitMergeStepInfos();
-    GameViewManager::Instance().InitLevelData();
+    BoardView::Get().InitLevelData();
     ControlManager::Instance().CheckMap(-1, -1, -1, -1);
     PlayerGuideManager::Instance().StartGuide();
     SoundController::Instance().PlaySound(9 /* Freezen */, false, 1.0f);
@@ -85,7 +84,7 @@ void GameManager::TickTime()
         OnTimeUp();
     const auto whole = static_cast<int32_t>(GameTime);
     if (whole != shownSecond) {
-        GameViewManager::Instance().OnTimeInfo();
+        BoardView::Get().OnTimeInfo();
         shownSecond = whole;
     }
 }
@@ -100,7 +99,7 @@ void GameManager::OnTimeUp()
 void GameManager::OnGetScore(int32_t n, float duration)
 {
     Score += n;
-    GameViewManager::Instance().OnProgressInfo(duration);
+    BoardView::Get().OnProgressInfo(duration);
 }
 
 void GameManager::OnRevive(GameSettlementEnum kind)
@@ -129,9 +128,9 @@ engine::Routine GameManager::SettlementRoutine()
         const auto n = static_cast<int32_t>(GameTime);
         const int32_t count = std::min(n, GameConfig::StarFlyMaxCount);
         GameTime = 0;
-        GameViewManager::Instance().OnTimeInfo();
+        BoardView::Get().OnTimeInfo();
         for (int32_t i = 0; i < count; ++i) {
-            const float d = LineDrawer::Instance().FlyStar();
+            const float d = BoardView::Get().FlyStar();
             co_await WaitForSeconds(0.1f);
             OnGetScore((n * i) / count, d + 0.1f);
         }
@@ -166,5 +165,5 @@ void GameManager::ChangeSkin()
         return;
     }
     SkinId = others[static_cast<size_t>(engine::RandomRange(0, static_cast<int>(others.size())))];
-    GameViewManager::Instance().PlayThemeAni();
+    BoardView::Get().PlayThemeAni();
 }

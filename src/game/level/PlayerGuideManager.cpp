@@ -1,11 +1,11 @@
 #include "game/level/PlayerGuideManager.h"
 
+#include "game/board/BoardView.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/level/GameManager.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerSettingComponent.h"
-#include "game/stage/GameViewManager.h"
 
 const std::vector<PlayerGuideManager::GuideStep>& PlayerGuideManager::GuideSteps()
 {
@@ -52,5 +52,5 @@ engine::Routine PlayerGuideManager::AfterOperateRoutine(bool linked)
 {
     // The board is redrawn so the next step's tile restriction shows.
     co_await engine::WaitForSeconds(linked ? 0.5f : 1.0f);
-    GameViewManager::Instance().UpgradeMapView();
+    BoardView::Get().UpgradeMap();
 }

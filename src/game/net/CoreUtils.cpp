@@ -1,7 +1,7 @@
 #include "game/net/CoreUtils.h"
 
 #include "BuildSettings.h"
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 
 namespace CoreUtils {
 

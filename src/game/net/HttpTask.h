@@ -11,7 +11,7 @@
 #include <string>
 
 #include "game/core/Singletons.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 class HttpTask : public std::enable_shared_from_this<HttpTask> {
 public:

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "game/infra/Dbg.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 namespace {
 

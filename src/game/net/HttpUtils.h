@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 
 // The client configuration file ("key = value" lines, owner-only permissions):
 //   request_key = <64 hex digits>           the AES-256 request key shared with the server

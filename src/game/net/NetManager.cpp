@@ -6,7 +6,7 @@
 
 #include "engine/Routine.h"
 #include "game/infra/Dbg.h"
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/localisation/LanguageData.h"
@@ -15,7 +15,7 @@
 #include "game/net/UserInfo.h"
 #include "game/platform/AnalysisController.h"
 #include "game/platform/PlatformController.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 #include "engine/JsonDepth.h"
 #include "game/playerdata/PlayerDataViews.h"
 

@@ -22,7 +22,7 @@
 
 #include "game/core/Singletons.h"
 #include "game/net/UserInfo.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 
 class HttpTask;
 

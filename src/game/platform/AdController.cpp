@@ -3,7 +3,7 @@
 #include "game/infra/Dbg.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/NetManager.h"
-#include "game/screens/menu/TipUI_UIView.h"
+#include "game/playerdata/PlayerDataViews.h"
 #include "game/platform/AnalysisController.h"
 #include "game/platform/CrossAndroid.h"
 
@@ -46,7 +46,7 @@ void AdController::ShowRewardedAd(std::function<void()> rewardCallback, const st
 {
     Dbg::Log("ShowRewardedAd:" + placement);
     if (!IsRewardedAdReady()) {
-        TipUI_UIView::Tip(LanguageData::GetLocalization("视频正在加载中"));
+        ModelViews::Get().ShowTip(LanguageData::GetLocalization("视频正在加载中"));
         return;
     }
     rewardedPlaying = true;

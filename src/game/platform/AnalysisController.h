@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 class AnalysisController {
 public:

@@ -46,7 +46,7 @@ void CrossAndroid::Awake()
         {"LoginFail", &CrossAndroid::LoginFail},
     };
     for (auto& [name, fn] : callbacks)
-        gameObject().AddMessageHandler(name, [this, fn](const std::string& t) { (this->*fn)(t); }, this);
+        gameObject().AddMessageHandler(name, [this, fn = fn](const std::string& t) { (this->*fn)(t); }, this);
 }
 
 void CrossAndroid::OnDestroy()

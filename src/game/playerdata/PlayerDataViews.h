@@ -2,36 +2,32 @@
 // screens, tips and dialogs. The models call ModelViews::Get(); the UI layer implements the
 // interface and installs its implementation at start-up (screens/ModelViewsUI.h). With none
 // installed (rules tests, the level lab, tools) every request does nothing. This header
-// includes no view header and nothing of another folder. Main thread only.
+// includes no view header. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-enum class GameSettlementEnum : int;  // game/level/GameSettlementEnum.h
-struct ConfirmUIData;                 // game/screens/menu/ConfirmUIData.h
+#include "game/core/Seam.h"
 
-class ModelViews {
+enum class GameSettlementEnum : int;  // game/level/GameSettlementEnum.h
+struct ConfirmUIData;                 // game/playerdata/ConfirmUIData.h
+
+class ModelViews : public Seam<ModelViews> {
 public:
     virtual ~ModelViews() = default;
 
-    // The installed implementation, or one that does nothing.
-    static ModelViews& Get();
-    // Installs the implementation the models talk to (nullptr: none); returns the previous
-    // one. The implementation must outlive its installation.
-    static ModelViews* Install(ModelViews* views);
-
     // --- the level ---
     // The revive offer (ReviveUI_UIView) after a lost level, with how it was lost.
-    virtual void OpenReviveOffer(GameSettlementEnum reason) { (void)reason; }
+    virtual void OpenReviveOffer(GameSettlementEnum /*reason*/) {}
     // The settlement screen (SettlementUI_UIView) with the level's result.
-    virtual void OpenSettlement(GameSettlementEnum result) { (void)result; }
+    virtual void OpenSettlement(GameSettlementEnum /*result*/) {}
     // The pause screen (PauseUI_UIView).
     virtual void OpenPause() {}
 
     // --- props, energy, currencies ---
     // The offer for a prop that has run out (GetPropUI_UIView, with the prop id).
-    virtual void OpenPropOffer(int32_t propId) { (void)propId; }
+    virtual void OpenPropOffer(int32_t /*propId*/) {}
     virtual bool IsPropOfferShowing() const { return false; }
     // The energy screen (GetFrequencyUI_UIView).
     virtual void OpenEnergyScreen() {}
@@ -46,18 +42,14 @@ public:
     // The rating prompt (StarUI_UIView).
     virtual void OpenRatingPrompt() {}
     // The background detail (GetThemeUI_UIView) for background id, isNew right after an unlock.
-    virtual void OpenBackgroundScreen(int32_t id, bool isNew)
-    {
-        (void)id;
-        (void)isNew;
-    }
+    virtual void OpenBackgroundScreen(int32_t /*id*/, bool /*isNew*/) {}
 
     // --- waits, dialogs, tips ---
     // The blocking wait view (WaitUI_UIView) while a server call is in flight, and its end.
     virtual void OpenWait() {}
     virtual void CloseWait() {}
     // The one-button confirm dialog (ConfirmUI_UIView).
-    virtual void OpenConfirm(const ConfirmUIData& data) { (void)data; }
+    virtual void OpenConfirm(const ConfirmUIData& /*data*/) {}
     // A short message that fades on its own (TipUI_UIView), already localised.
-    virtual void ShowTip(const std::string& text) { (void)text; }
+    virtual void ShowTip(const std::string& /*text*/) {}
 };

@@ -8,7 +8,7 @@
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/playerdata/GetThemeUIInfo.h"
 #include "game/screens/menu/CionBackUI_UIView.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 #include "game/screens/menu/GetFrequencyUI_UIView.h"
 #include "game/screens/menu/GetPropUI_UIView.h"
 #include "game/screens/menu/GetThemeUI_UIView.h"

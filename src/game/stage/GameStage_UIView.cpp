@@ -14,7 +14,7 @@
 #include "game/playerdata/PlayerLotteryInfo.h"
 #include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/PlayerPropInfo.h"
-#include "game/screens/menu/GameBackUI_UIView.h"
+#include "game/ui/GameBackUI_UIView.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
 #include "game/ui/UIManager.h"

@@ -66,7 +66,7 @@ void GameViewManager::OnViewInit(GUI_GameStage& gameStageCom)
                               static_cast<uikit::GObject*>(tileCom->m_ClearEffect2), static_cast<uikit::GObject*>(tileCom->m_Boom)})
         if (o)
             o->SetTouchable(false);
-    tileList->onClickItem.Add([this](uikit::EventContext& c) {
+    itemClicks = tileList->onClickItem.Subscribe([this](uikit::EventContext& c) {
         if (auto* item = static_cast<uikit::GObject*>(c.data))
             OnItemClicked(*item);
     });
@@ -133,14 +133,12 @@ void GameViewManager::CreateTileItems()
 
 void GameViewManager::BuildMap()
 {
-    ClearSelection();
     if (Bound()) {
         LayoutTileList();
         CreateTileItems();
         UpgradeMap();
         PlayDisplayAni();
     }
-    Messenger::Broadcast(MsgDefine::PropStageInfo);
     PlayerPropInfo& props = PlayerDataManager::Instance().propInfo();
     hintUnlocked = props.PropIsUnLock(4);
     shuffleUnlocked = props.PropIsUnLock(3);
@@ -233,12 +231,7 @@ void GameViewManager::SetItemComInfo(GUI_TileItemCom& item, const Tile* tile)
 
 bool GameViewManager::ItemTouchable(int32_t x, int32_t y) const
 {
-    const Tile* tile = MapManager::Instance().GetTile(x, y);
-    if (!tile || tile->Value < 0)
-        return true;
-    const GameManager& game = GameManager::Instance();
-    const PlayerGuideManager& guide = PlayerGuideManager::Instance();
-    return !(game.LevelId == 1 && guide.InGameGuide() && !guide.TileCanOperate(tile->Id));
+    return ControlManager::Instance().CellTouchable(x, y);
 }
 
 void GameViewManager::OnTileClick(int32_t x, int32_t y)
@@ -252,9 +245,7 @@ void GameViewManager::OnTileClick(int32_t x, int32_t y)
         uikit::GRoot::Instance().SimulateClick(item->LocalToRoot(item->m_Pos->xy()));
         return;
     }
-    if (!ItemTouchable(x, y))
-        return;
-    HandleTap(y * MapManager::VirtualColumNum() + x);
+    ControlManager::Instance().TapTile(x, y);
 }
 
 void GameViewManager::OnItemClicked(uikit::GObject& item)
@@ -263,40 +254,25 @@ void GameViewManager::OnItemClicked(uikit::GObject& item)
         return;
     const int index = tileList->GetChildIndex(item);
     if (index >= 0)
-        HandleTap(index);
+        ControlManager::Instance().TapIndex(index);
 }
 
-void GameViewManager::HandleTap(int32_t index)
+int32_t GameViewManager::SelectedIndex() const { return ControlManager::Instance().SelectedIndex(); }
+int32_t GameViewManager::SelectedValue() const { return ControlManager::Instance().SelectedValue(); }
+
+void GameViewManager::OnSelectionMoved(int32_t x, int32_t y, bool animate)
 {
-    GameManager::Instance().IsPause = false;
-    MapManager& map = MapManager::Instance();
-    if (map.MapAni()) {
-        ClearSelection();
-        return;
-    }
-    const int32_t columns = MapManager::VirtualColumNum();
-    const int32_t x = index % columns, y = index / columns;
-    const int32_t v = map.GetPosValue(x, y);
-    if (v > 0) {
-        if (index == selectedIndex)
-            return;
-        if (selectedItem)
-            PlayCancelAni();
-        selectedItem = TileCom(x, y);
-        // A tile that may complete a pair is not animated.
-        if (v != selectedValue)
-            PlaySelectAni();
-        selectedIndex = index;
-        selectedValue = v;
-        ControlManager::Instance().OnTileSelect(x, y, v);
-        return;
-    }
-    if (selectedIndex >= 0) {
-        if (tileList)
-            tileList->SetSelectedIndex(selectedIndex);
-    } else {
-        ClearSelection();
-    }
+    if (selectedItem)
+        PlayCancelAni();
+    selectedItem = TileCom(x, y);
+    if (animate)
+        PlaySelectAni();
+}
+
+void GameViewManager::OnSelectionKept(int32_t index)
+{
+    if (tileList)
+        tileList->SetSelectedIndex(index);
 }
 
 void GameViewManager::PlaySelectAni()
@@ -315,20 +291,20 @@ void GameViewManager::PlayCancelAni()
     item->m_CancelAni->Play();
 }
 
-void GameViewManager::ClearSelection()
+void GameViewManager::ClearSelection() { ControlManager::Instance().ClearSelection(); }
+
+void GameViewManager::OnSelectionCleared()
 {
     PlayCancelAni();
-    selectedIndex = -1;
-    selectedValue = -1;
     if (tileList)
         tileList->ClearSelection();
     selectedItem.Reset();
-    ControlManager::Instance().OnSelectClear();
 }
 
-void GameViewManager::LinkFailed()
+void GameViewManager::LinkFailed() { ControlManager::Instance().LinkFailed(); }
+
+void GameViewManager::ShakeBoard()
 {
-    ClearSelection();
     if (tileCom)
         tileCom->m_shake->Play();
 }
@@ -398,7 +374,6 @@ engine::Vec2 GameViewManager::CellCentreIn(int32_t x, int32_t y, const uikit::GO
 
 void GameViewManager::OnMapAni()
 {
-    ClearSelection();
     MapManager& map = MapManager::Instance();
     for (int32_t y = 0; y < itemRows; ++y)
         for (int32_t x = 0; x < itemColumns; ++x) {

@@ -14,6 +14,7 @@
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
+#include "engine/Subscription.h"
 #include "game/core/Singletons.h"
 
 namespace GameStage {
@@ -56,15 +57,20 @@ public:
 
     // --- taps and selection ---
     // A tap on the tile item of cell (x, y): through the UI root when the stage is bound (as a
-    // finger makes it), straight into the selection otherwise.
+    // finger makes it), straight into the selection (ControlManager's) otherwise.
     void OnTileClick(int32_t x, int32_t y);
     // Whether a tap on (x, y) reaches the board (a tile the tutorial locks takes none).
     bool ItemTouchable(int32_t x, int32_t y) const;
     void ClearSelection();
     void LinkSuccess() { ClearSelection(); }
     void LinkFailed();
-    int32_t SelectedIndex() const { return selectedIndex; }
-    int32_t SelectedValue() const { return selectedValue; }
+    int32_t SelectedIndex() const;
+    int32_t SelectedValue() const;
+    // The selection's looks, as ControlManager asks for them (through BoardView).
+    void OnSelectionMoved(int32_t x, int32_t y, bool animate);
+    void OnSelectionKept(int32_t index);
+    void OnSelectionCleared();
+    void ShakeBoard();
 
     // --- animations ---
     void ShowClearEffect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int effect);
@@ -102,7 +108,6 @@ public:
 
 private:
     void OnItemClicked(uikit::GObject& item);
-    void HandleTap(int32_t index);
     void LayoutTileList();
     void CreateTileItems();
     void PlayDisplayAni();
@@ -125,9 +130,8 @@ private:
     std::vector<engine::Handle<GameStage::GUI_TileItemCom>> tileItems;  // [y * columns + x]
     int32_t itemColumns = 0, itemRows = 0;
     std::vector<engine::Handle<GameStage::GUI_StarCom>> starComs;
-    int32_t selectedIndex = -1;
-    int32_t selectedValue = -1;
     engine::Handle<GameStage::GUI_TileItemCom> selectedItem;
+    engine::Subscription itemClicks;
     int32_t hintIdleCount = Never, shuffleIdleCount = Never, bombIdleCount = 0;
     bool idleLoopStarted = false, hintUnlocked = false, shuffleUnlocked = false;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Time.h"
+#include "game/board/BoardView.h"
 #include "game/board/LinkPath.h"
 #include "game/core/GameConfig.h"
 #include "game/infra/Dbg.h"
@@ -242,7 +243,7 @@ void LineDrawer::FlyStars(const std::vector<Vec2>& cells)
         FlyingStar* star = item ? TakeStar() : nullptr;
         if (!star) {
             // No board on screen: the star lands after the same stay.
-            StartRoutine(UnboundStarRoutine(GameConfig::StarStayTime + (guide ? 0.01f : 0.0f)), "FlyingStar");
+            BoardView::LandUnseenStars(1);
             continue;
         }
         if (!guide && topCom)
@@ -256,12 +257,8 @@ float LineDrawer::FlyStar()
 {
     FlyingStar* star = topCom ? TakeStar() : nullptr;
     if (!star)
-        return GameConfig::StarStayTime;
+        return BoardView::Get().BoardView::FlyStar();
     return star->StartFly(*topCom, *topCom->m_TimeCom->m_CenterPos);
 }
 
-engine::Routine LineDrawer::UnboundStarRoutine(float delay)
-{
-    co_await engine::WaitForSeconds(delay);
-    GameManager::Instance().OnGetScore(1, 0.1f);
-}
+

@@ -62,7 +62,6 @@ private:
     void ShowCornerMark(engine::Vec2 cell, bool first);
     void ShowHintTiles(engine::Vec2 tile1, engine::Vec2 tile2);
     void DropPools();
-    engine::Routine UnboundStarRoutine(float delay);
 
     std::deque<LinkDrawRequest> pendingLinks;
     engine::Handle<GameStage::GUI_TileCom> tileCom;

@@ -71,6 +71,10 @@ void UIManager::InitManagerCom()
         if (name == "Click")
             SoundController::Instance().PlaySound(SoundType::Click);
     };
+    SoundController::SoundSwitchChanged = [] {
+        if (UIManager::HasInstance())
+            UIManager::Instance().SetCommonSoundSwitch();
+    };
     uikit::UIRenderer::pictureSource = PictureOf;
     uikit::UIRenderer::ClearPictureCache();
     SetCommonSoundSwitch();

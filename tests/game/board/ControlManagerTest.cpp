@@ -1,8 +1,6 @@
 #include "GameFixture.h"
 #include "game/board/AutoPlayer.h"
 #include "game/infra/MsgDefine.h"
-#include "game/stage/GameViewManager.h"
-#include "game/stage/LineDrawer.h"
 
 using namespace boardtest;
 
@@ -21,7 +19,7 @@ protected:
         GameManager::Instance().StartGame(level);
         Place(rows);
     }
-    void Tap(int x, int y) { GameViewManager::Instance().OnTileClick(x, y); }
+    void Tap(int x, int y) { BoardView::Get().TapTile(x, y); }
     int PropStageInfos() const { return propStageInfos; }
     void CountPropStageInfo()
     {
@@ -111,9 +109,9 @@ TEST_F(Control, AHintAskedDuringAShiftShowsOnceTheBoardIsFree)
     Tap(3, 1);
     ControlManager::Instance().AddInstruct(InstructEnum::HintLink);
     world.StepSeconds(0.5);
-    EXPECT_FALSE(LineDrawer::Instance().TipShowing());
+    EXPECT_EQ(board.hintLines, 0);
     world.StepSeconds(0.6);
-    EXPECT_TRUE(LineDrawer::Instance().TipShowing());
+    EXPECT_EQ(board.hintLines, 1);
     const auto& c = ControlManager::Instance();
     EXPECT_EQ(MapManager::Instance().GetPosValue(c.HintX1, c.HintY1), MapManager::Instance().GetPosValue(c.HintX2, c.HintY2));
     world.StepSeconds(0.3);

@@ -15,6 +15,7 @@
 #include "BoardFixtures.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "game/board/BoardView.h"
 #include "game/board/ControlManager.h"
 #include "game/board/MapManager.h"
 #include "game/config/ConfigManager.h"
@@ -24,7 +25,6 @@
 #include "game/net/CoreUtils.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
-#include "game/ui/UIManager.h"
 
 namespace boardtest {
 
@@ -71,6 +71,18 @@ inline void WriteTables(const json& levels, const json& skins)
             << CoreUtils::Utils::AESEncrypt(json{{"data", data}}.dump()).value();
     }
 }
+
+// The board view that shows nothing, counting the hint lines it was asked to draw.
+struct RecordedBoard : BoardView {
+    int hintLines = 0;
+    BoardView* previous = BoardView::Install(this);
+    ~RecordedBoard() override { BoardView::Install(previous); }
+    void DrawLine(engine::Vec2 a, engine::Vec2 b, LineLinkType type, engine::Vec2 z1, engine::Vec2 z2, bool tip) override
+    {
+        hintLines += tip ? 1 : 0;
+        BoardView::DrawLine(a, b, type, z1, z2, tip);
+    }
+};
 
 class GameTest : public ::testing::Test {
 protected:
@@ -126,6 +138,7 @@ protected:
     }
 
     RecordedViews views;  // what the board and the level asked to open
+    RecordedBoard board;  // the board shows nowhere
     engine::World world;
     std::vector<std::string> logLines;
 };

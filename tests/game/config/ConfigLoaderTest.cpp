@@ -5,7 +5,7 @@
 #include "engine/World.h"
 #include "game/config/ConfigManager.h"
 #include "game/config/XlsxJsonStructure.h"
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 #include "tests/game/config/TableFixture.h"
 
 using namespace XlsxInfo;

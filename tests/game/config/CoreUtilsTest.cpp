@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 #include "game/net/CoreUtils.h"
 
 using CoreUtils::Utils;

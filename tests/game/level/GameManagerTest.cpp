@@ -2,7 +2,6 @@
 #include "game/board/AutoPlayer.h"
 #include "game/level/PlayerGuideManager.h"
 #include "game/net/NetManager.h"
-#include "game/stage/GameViewManager.h"
 
 using namespace boardtest;
 
@@ -124,7 +123,7 @@ TEST_F(Level, LevelOneTutorialHoldsTheClockAndOnlyTheGuidedTilesTakeTaps)
     EXPECT_TRUE(guide.InGameGuide());
     // Tile 17 is not part of the first step: its tap does not reach the board.
     const Tile* t17 = MapManager::Instance().GetTile(17);
-    GameViewManager::Instance().OnTileClick(t17->X, t17->Y);
+    BoardView::Get().TapTile(t17->X, t17->Y);
     EXPECT_FALSE(ControlManager::Instance().Select);
     auto& player = world.CreateObject("AutoPlayer").AddComponent<AutoPlayer>();
     player.TapInterval = 0.05f;

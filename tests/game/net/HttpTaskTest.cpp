@@ -8,7 +8,7 @@
 #include "engine/World.h"
 #include "game/net/HttpTask.h"
 #include "game/net/HttpUtils.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "game/net/HttpUtils.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 using wire::Fields;
 

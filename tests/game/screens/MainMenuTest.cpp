@@ -1,6 +1,6 @@
 // The main menu on a fresh headless world with the real Menu package: what its play button and
-// dots show for the account, and what its buttons do when there is nothing to spend or no
-// screen to open. Taps go through the UI root as a finger's would.
+// dots show for the account, and what its buttons do when there is nothing to spend, when their
+// screen opens and when it is not in the game. Taps go through the UI root as a finger's would.
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -12,10 +12,11 @@
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/screens/menu/MainMenu_UIView.h"
-#include "game/screens/menu/ShopUI_UIView.h"
+#include "game/screens/menu/MenuScreens.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/localisation/LanguageData.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/GRoot.h"
 
@@ -27,20 +28,20 @@ class MainMenu : public boardtest::GameTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
+        // The store first: the base set-up already writes prop counts, which need it once the
+        // settings are registered (by an earlier test of the same run).
         const auto storePath = std::filesystem::temp_directory_path() / ("vossik-menu-" + std::to_string(::getpid()) + ".sqlite");
         std::filesystem::remove(storePath);
         store = std::make_unique<engine::KeyValueStore>(storePath.string());
         world.SetStore(store.get());
+        GameTest::SetUp();
         PlayerSettingComponent::InitData();
         Load(json::array({boardtest::LevelJson(1, 4, 4, {2, 2, 2, 2}), boardtest::LevelJson(2, 4, 4, {2, 2, 2, 2}),
                           boardtest::LevelJson(3, 4, 4, {2, 2, 2, 2})}));
         const auto dir = std::filesystem::temp_directory_path() / ("vossik-board-" + std::to_string(::getpid()));
         json texts = json::array({{{"Key", "关卡{0}"}, {"English", "Level {0}"}},
                                   {{"Key", "敬请期待。。。"}, {"English", "More levels coming soon..."}}});
-        for (const auto* t : {&MainMenu_UIView::Shop, &MainMenu_UIView::Setting, &MainMenu_UIView::Task,
-                              &MainMenu_UIView::Gift, &MainMenu_UIView::Lottery})
-            texts.push_back({{"Key", t->soonKey}, {"English", std::string("soon: ") + t->view}});
+        texts.push_back({{"Key", MainMenu_UIView::Shop.soonKey}, {"English", "The shop opens soon."}});
         std::ofstream(dir / "Jsons" / XlsxJsonStructureLoader::FileName("LanguageInfo"))
             << CoreUtils::Utils::AESEncrypt(json{{"data", texts}}.dump()).value();
         LanguageData::Reload();
@@ -121,32 +122,28 @@ TEST_F(MainMenu, OnTheLastLevelPlaySaysMoreAreComingAndWithoutEnergyItAsksForThe
     EXPECT_FALSE(UIManager::Instance().GetShowingUI<GameStage_UIView>());
 }
 
-TEST_F(MainMenu, TheShopButtonOpensTheShop)
+TEST_F(MainMenu, TheMenuButtonsOpenTheirScreensAndOneNotInTheGameYetSaysSo)
 {
-    Press(*Com().m_ShopBtn);
-    EXPECT_TRUE(UIManager::Instance().GetShowingUI<ShopUI_UIView>());
-}
-
-TEST_F(MainMenu, AButtonWhoseScreenIsNotInTheGameSaysSoInsteadOfDoingNothing)
-{
+    menuscreens::RegisterViews();
     struct Case {
         uikit::GObject* button;
-        const MainMenu_UIView::MenuTarget& target;
+        const char* view;
     };
-    const Case cases[] = {{Com().m_SettingBtn, MainMenu_UIView::Setting},
-                          {Com().m_TaskBtn, MainMenu_UIView::Task},
-                          {Com().m_GiftBtn, MainMenu_UIView::Gift},
-                          {Com().m_LotteryBtn, MainMenu_UIView::Lottery}};
-    std::vector<std::string> expected;
+    const Case cases[] = {{Com().m_SettingBtn, "SettingUI_UIView"},
+                          {Com().m_TaskBtn, "TaskUI_UIView"},
+                          {Com().m_GiftBtn, "PiggyBankUI_UIView"},
+                          {Com().m_LotteryBtn, "LotteryUI_UIView"}};
     for (const Case& c : cases) {
-        const int before = UIManager::Instance().OpenCount(c.target.view);
         Press(*c.button);
-        EXPECT_EQ(UIManager::Instance().OpenCount(c.target.view), before + 1) << c.target.view;
-        expected.push_back(std::string("soon: ") + c.target.view);
+        EXPECT_TRUE(UIManager::Instance().GetShowingUI(c.view)) << c.view;
+        UIManager::Instance().CloseUI(c.view);
     }
-    std::vector<std::string> tips = Tips();
-    for (const auto& e : expected)
-        EXPECT_NE(std::find(tips.begin(), tips.end(), e), tips.end()) << e;
+    const bool shopBuilt = UIManager::RegisteredView(MainMenu_UIView::Shop.view) != nullptr;
+    Press(*Com().m_ShopBtn);
+    if (shopBuilt)
+        EXPECT_TRUE(UIManager::Instance().GetShowingUI(MainMenu_UIView::Shop.view));
+    else
+        EXPECT_EQ(Tips(), std::vector<std::string>{"The shop opens soon."});
 }
 
 }  // namespace

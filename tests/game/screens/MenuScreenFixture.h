@@ -41,7 +41,7 @@
 #include "game/platform/PlatformController.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerSettingComponent.h"
-#include "game/screens/menu/GameBackUI_UIView.h"
+#include "game/ui/GameBackUI_UIView.h"
 #include "game/ui/UIManager.h"
 #include "host/DesktopHost.h"
 #include "uikit/GRoot.h"
@@ -129,10 +129,18 @@ protected:
             shotDir = shots;
             renderer = engine::Renderer::CreateHeadless(static_cast<int>(size.x), static_cast<int>(size.y));
             uikit::UIRenderer::Attach(*renderer);
+            // Engine objects (particles) draw in root units too, as in the game.
+            engine::Renderer* r = renderer.get();
+            world->AddFrameHook(engine::FramePhase::LateUpdate, [r] {
+                const float k = uikit::GRoot::Instance().contentScaleFactor();
+                r->SetViewTransform(engine::Affine2D::Scale({k, k}));
+            });
         }
         world->StepFrames(1);
     }
-    void TearDown() override
+    void TearDown() override { Stop(); }
+    // Ends the run Start began (a test may Start again afterwards).
+    void Stop()
     {
         engine::Log::SetListener(nullptr, nullptr);
         ModelViews::Install(nullptr);
@@ -150,6 +158,8 @@ protected:
         ResourceManager::ClearCache();
         if (!dir.empty())
             fs::remove_all(dir);
+        dir.clear();
+        lines.clear();
     }
 
     // Tables the test writes itself (by record type), in place of the built ones; set before Start.
@@ -179,6 +189,9 @@ protected:
                 return true;
         return false;
     }
+    // Opens every meta screen and writes it while it opens and at rest, under the prefix at
+    // (MenuScreenShotsTest.cpp).
+    void ShootEveryScreen(const std::string& at);
     // Writes the frame as <VOSSIK_SCREENS_DIR>/<name>.png when screenshots are asked for.
     void Shot(const std::string& name)
     {

@@ -69,6 +69,7 @@ TEST_F(MenuScreenTest, APiggyBankFullEnoughOpensByItselfAfterTheThirdKeyAndPaysI
     world->StepSeconds(1.0);
     EXPECT_TRUE(view->IsShowing);
     EXPECT_EQ(pd().coinInfo().CoinsNum(), coins);  // not before 1.5 s
+    EXPECT_NE(world->FindIncludingInactive("Gold"), nullptr);  // the coin fountain
     Shot("PiggyBank/opening");
     world->StepSeconds(0.6);
     EXPECT_EQ(pd().coinInfo().CoinsNum(), coins + 1000);
@@ -82,6 +83,8 @@ TEST_F(MenuScreenTest, APiggyBankFullEnoughOpensByItselfAfterTheThirdKeyAndPaysI
     Press(*main->m_CloseBtn);
     world->StepSeconds(0.5);
     EXPECT_FALSE(view->IsShowing);
+    world->StepFrames(1);
+    EXPECT_EQ(world->FindIncludingInactive("Gold"), nullptr);  // it goes with the screen
 }
 
 TEST_F(MenuScreenTest, APiggyBankUnder1000CoinsSaysNotEnoughWhateverTheKeys)
@@ -157,6 +160,8 @@ TEST_F(RewardBoxTest, TheBoxListsTheStarBoxAndTheTaskAwardsMergedByPropWithTheCo
     EXPECT_FALSE(pd().playerTaskInfo().CanGetTaskAward());
     EXPECT_EQ(Tips(), std::vector<std::string>{LanguageData::GetLocalization("奖励已发放")});
     EXPECT_EQ(ui().GetShowingUI<OpenBoxUI_UIView>(), nullptr);
+    world->StepFrames(1);
+    EXPECT_EQ(world->FindIncludingInactive("Partical"), nullptr);
 }
 
 TEST_F(RewardBoxTest, DoublingAfterTheAdvertPaysEverythingTwice)

@@ -2,7 +2,7 @@
 
 #include "game/board/MapManager.h"
 #include "game/infra/MsgDefine.h"
-#include "game/stage/PlayLevel.h"
+#include "game/entry/PlayLevel.h"
 
 namespace stagetest {
 namespace {

@@ -12,6 +12,7 @@
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
+#include "game/stage/StageBoardView.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
 #include "uikit/GRoot.h"
@@ -26,6 +27,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
+        previousBoard = BoardView::Install(&stage::StageBoardView());
         json levels = json::array({boardtest::LevelJson(5, 6, 6, {3, 3, 3, 3, 3, 3}),
                                    boardtest::LevelJson(6, 8, 6, {4, 4, 4, 4, 4, 4})});
         Load(levels, json::array({{{"id", 1}, {"name", "fruit"}}, {{"id", 2}, {"name", "animal"}}}));
@@ -71,7 +73,14 @@ protected:
         return GameViewManager::Instance().CellCentreIn(x, y, *GameViewManager::Instance().TileComponent());
     }
 
+    void TearDown() override
+    {
+        BoardView::Install(previousBoard);
+        GameTest::TearDown();
+    }
+
     GameStage_UIView* view = nullptr;
+    BoardView* previousBoard = nullptr;
 };
 
 }  // namespace stagetest

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BuildSettings.h"
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 #include "tools/tablecipher/TableCipher.h"
 
 namespace fs = std::filesystem;

@@ -6,6 +6,11 @@
 #include "game/screens/ingame/PauseUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
+#include "game/screens/menu/GetThemeUI_UIView.h"
+#include "game/screens/menu/OpenBoxUI_UIView.h"
+#include "game/screens/menu/PiggyBankUI_UIView.h"
+#include "game/screens/menu/StarUI_UIView.h"
+#include "game/screens/menu/WaitUI_UIView.h"
 #include "game/ui/UIManager.h"
 #include "uikit/GRoot.h"
 
@@ -14,14 +19,19 @@ namespace {
 
 // The screens the settlement opens, top-most first, with the button that closes each.
 struct Closer {
-    const char* view;
+    bool (*showing)();
     const char* button;
 };
+template <class T>
+bool Showing()
+{
+    return UIManager::Instance().IsShowing<T>();
+}
 constexpr Closer closers[] = {
-    {ingamescreens::GetThemeView, "GetThemeUI_UIView/MainUI/CloseBtn"},
-    {ingamescreens::PiggyBankView, "PiggyBankUI_UIView/MainUI/CloseBtn"},
-    {"StarUI_UIView", "StarUI_UIView/MainCom/CloseBtn"},
-    {ingamescreens::OpenBoxView, "OpenBoxUI_UIView/GetBtn"},
+    {&Showing<GetThemeUI_UIView>, "GetThemeUI_UIView/MainUI/CloseBtn"},
+    {&Showing<PiggyBankUI_UIView>, "PiggyBankUI_UIView/MainUI/CloseBtn"},
+    {&Showing<StarUI_UIView>, "StarUI_UIView/MainCom/CloseBtn"},
+    {&Showing<OpenBoxUI_UIView>, "OpenBoxUI_UIView/GetBtn"},
 };
 
 }  // namespace
@@ -31,13 +41,14 @@ std::string NextTap(const Choices& choices)
     if (!UIManager::HasInstance())
         return {};
     UIManager& ui = UIManager::Instance();
-    if (ui.GetShowingUI("WaitUI_UIView"))
+    if (ui.IsShowing<WaitUI_UIView>())
         return {};
     for (const Closer& c : closers)
-        if (ui.GetShowingUI(c.view))
+        if (c.showing())
             return c.button;
-    if (auto* revive = ui.GetShowingUI<ReviveUI_UIView>()) {
-        if (choices.reviveByAdvert && !revive->Revived() && AdController::IsRewardedAdReady())
+    // A revive offer still counting (not one closing after its answer).
+    if (auto* revive = ui.GetShowingUI<ReviveUI_UIView>(); revive && !revive->Revived() && revive->CountDown() > 0) {
+        if (choices.reviveByAdvert && AdController::IsRewardedAdReady())
             return "ReviveUI_UIView/MainUI/ContinueBtn";
         return {};
     }
@@ -61,7 +72,7 @@ bool ScreenShowing()
         return false;
     UIManager& ui = UIManager::Instance();
     for (const Closer& c : closers)
-        if (ui.GetShowingUI(c.view))
+        if (c.showing())
             return true;
     return ui.GetShowingUI<ReviveUI_UIView>() || ui.GetShowingUI<SettlementUI_UIView>() ||
            ui.GetShowingUI<PauseUI_UIView>();

@@ -10,6 +10,8 @@
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/screens/ingame/InGameScreens.h"
+#include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/ThemeUI_UIView.h"
 #include "game/ui/UIExtension.h"
 #include "game/ui/UIHelper.h"
 #include "game/ui/UIManager.h"
@@ -106,12 +108,12 @@ void PauseUI_UIView::OnRestart()
 void PauseUI_UIView::OnTheme()
 {
     AnalysisController::TraceEvent("click_pause_theme", "{}");
-    UIManager::Instance().OpenUI(ingamescreens::ThemeView);
+    UIManager::Instance().OpenUI<ThemeUI_UIView>();
 }
 
 void PauseUI_UIView::OnHome()
 {
     AnalysisController::TraceEvent("click_home", "{}");
     UIManager::Instance().ClearAll();
-    UIManager::Instance().OpenUI(ingamescreens::MainMenuView);
+    UIManager::Instance().OpenUI<MainMenu_UIView>();
 }

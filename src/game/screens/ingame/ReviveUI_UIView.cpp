@@ -47,6 +47,9 @@ void ReviveUI_UIView::OnLanguage()
                                                             ? "时间到了（结算失败描述）"
                                                             : "炸弹爆炸（结算失败描述）"));
     UIExtension::SetLang(p->m_ContinueBtn->m_GetDoubleText, "Menu");
+    // The hint under the reason, a caption the layout adds.
+    if (uikit::GObject* hint = p->GetChild("HintText"))
+        UIExtension::SetLang(hint, "Menu");
 }
 
 void ReviveUI_UIView::UpdateByFrame()

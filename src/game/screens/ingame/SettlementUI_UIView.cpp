@@ -24,6 +24,10 @@
 #include "game/playerdata/PlayerTaskInfo.h"
 #include "game/playerdata/StarBoxInfo.h"
 #include "game/screens/ingame/InGameScreens.h"
+#include "game/screens/menu/GetThemeUI_UIView.h"
+#include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/OpenBoxUI_UIView.h"
+#include "game/screens/menu/PiggyBankUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/ui/UIExtension.h"
 #include "game/ui/UIHelper.h"
@@ -118,6 +122,10 @@ void SettlementUI_UIView::OnHidden()
 {
     moneyListener.Reset();
     StopRoutine(settleRoutine);
+    // The rain's engine object is not part of the component: it goes with the screen.
+    if (engine::GameObject* rain = cashEffect.Get())
+        rain->Destroy();
+    cashEffect.Reset();
 }
 
 void SettlementUI_UIView::UpdateBySecond()
@@ -137,9 +145,9 @@ void SettlementUI_UIView::OnLanguage()
     UIExtension::SetLang(main->m_VictoryLabel, "Menu");
     UIExtension::SetLang(main->m_NextLevel->m_ContinueText, "Menu");
     UIExtension::SetLang(main->m_LoseText, "Menu");
-    // The captions the layout adds: the ribbons' titles and the home button's text.
-    for (const char* name : {"WinTitle", "LoseTitle", "CashTitle", "MainMenu.HomeText"})
-        if (uikit::GObject* o = main->GetChildByPath(name))
+    // The captions the layout adds: the ribbons' titles.
+    for (const char* name : {"WinTitle", "LoseTitle"})
+        if (uikit::GObject* o = main->GetChild(name))
             UIExtension::SetLang(o, "Menu");
 }
 
@@ -161,7 +169,10 @@ void SettlementUI_UIView::RefreshCoins()
 void SettlementUI_UIView::LoadCashEffect()
 {
     GUI_EffectCom* effect = mainPanel->m_EffectCom;
-    UIHelper::LoadModel_Effect(effect, LanguageData::GetLocalization("美元飘落特效"), engine::Vec3(500, 200, 0), 1000);
+    if (engine::GameObject* old = cashEffect.Get())
+        old->Destroy();
+    cashEffect = engine::Handle<engine::GameObject>(UIHelper::LoadModel_Effect(
+        effect, LanguageData::GetLocalization("美元飘落特效"), engine::Vec3(500, 200, 0), 1000));
     effect->SetVisible(false);
 }
 
@@ -174,13 +185,17 @@ void SettlementUI_UIView::ShowWin()
     PlayerDataManager& pd = PlayerDataManager::Instance();
     if (pd.PlayerType()) {
         const CashInfo& cash = pd.cashInfo();
+        const int32_t levelsLeft = cash.NextAwardId() - id;
         if (cash.CanGetReward(id)) {
             main.m_winType->SetSelectedIndex(1);
             main.m_CashText->SetText("+" + cash.MissionAward(id));
             main.m_EffectCom->SetVisible(true);
-        } else {
+        } else if (levelsLeft > 0) {
             main.m_winType->SetSelectedIndex(0);
-            UIExtension::SetLangFormat(main.m_TipText, std::to_string(cash.NextAwardId() - id));
+            UIExtension::SetLangFormat(main.m_TipText, std::to_string(levelsLeft));
+        } else {
+            // No later cash-back level is known (no server answer yet): no count to show.
+            main.m_winType->SetSelectedIndex(2);
         }
     } else {
         main.m_winType->SetSelectedIndex(2);
@@ -261,24 +276,24 @@ engine::Routine SettlementUI_UIView::SettleRoutine()
     UIManager& ui = UIManager::Instance();
     if (boxToOpen) {
         co_await WaitForSeconds(0.5f);
-        ui.OpenUI(ingamescreens::OpenBoxView, settlementType);
+        ui.OpenUI<OpenBoxUI_UIView>(settlementType);
     }
-    while (ui.GetShowingUI(ingamescreens::OpenBoxView))
+    while (ui.IsShowing<OpenBoxUI_UIView>())
         co_await WaitForSeconds(0.5f);
     // 7-8. The piggy bank, when it holds enough to be offered.
     ShowTaskProgress(false);
     ShowBoxProgress(false);
     if (pd.pigBankData().GetContainsCoinsNum() >= GameConfig::PigBankVal1) {
         co_await WaitForSeconds(0.3f);
-        ui.OpenUI(ingamescreens::PiggyBankView);
+        ui.OpenUI<PiggyBankUI_UIView>();
     }
-    while (ui.GetShowingUI(ingamescreens::PiggyBankView))
+    while (ui.IsShowing<PiggyBankUI_UIView>())
         co_await WaitForSeconds(0.5f);
     ShowPiggyProgress(false);
     // 9. The level's background.
     if (theme > 0) {
         pd.backGroundInfo().OnUnlockBack(theme);
-        while (ui.GetShowingUI(ingamescreens::GetThemeView))
+        while (ui.IsShowing<GetThemeUI_UIView>())
             co_await WaitForSeconds(0.5f);
     }
     // 10. The rating prompt once, then the buttons.
@@ -382,7 +397,7 @@ void SettlementUI_UIView::OnHome()
     if (onSettlementAni)
         return;
     UIManager::Instance().ClearAll();
-    UIManager::Instance().OpenUI(ingamescreens::MainMenuView);
+    UIManager::Instance().OpenUI<MainMenu_UIView>();
 }
 
 void SettlementUI_UIView::NextLevel()

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/Delegate.h"
+#include "engine/GameObject.h"
 #include "engine/Handle.h"
 #include "engine/Subscription.h"
 #include "game/level/GameSettlementEnum.h"
@@ -66,5 +67,6 @@ private:
     bool boxToOpen = false;
     bool onSettlementAni = false;
     engine::RoutineHandle settleRoutine;
+    engine::Handle<engine::GameObject> cashEffect;  // the cash rain, gone with the screen
     engine::Subscription moneyListener;
 };

@@ -12,14 +12,14 @@
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerTaskInfo.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
-#include "game/screens/menu/GameBackUI_UIView.h"
+#include "game/ui/GameBackUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/stage/StagePictures.h"
 #include "game/ui/UIExtension.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/LaunchPack/LaunchPackBinder.h"
 
-VOSSIK_VIEW(LoadingUI_UIView, "Menu")
+VOSSIK_VIEW(LoadingUI_UIView, "LaunchPack")
 
 namespace {
 LaunchPack::GUI_LoadingUI* LoadingCom(uikit::GComponent* main) { return dynamic_cast<LaunchPack::GUI_LoadingUI*>(main); }

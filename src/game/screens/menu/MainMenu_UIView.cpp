@@ -13,8 +13,11 @@
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerLotteryInfo.h"
 #include "game/playerdata/StarBoxInfo.h"
-#include "game/screens/menu/GameBackUI_UIView.h"
-#include "game/screens/menu/ShopUI_UIView.h"
+#include "game/ui/GameBackUI_UIView.h"
+#include "game/screens/menu/LotteryUI_UIView.h"
+#include "game/screens/menu/PiggyBankUI_UIView.h"
+#include "game/screens/menu/SettingUI_UIView.h"
+#include "game/screens/menu/TaskUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/ui/UIExtension.h"
@@ -22,9 +25,9 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 
-VOSSIK_VIEW(MainMenu_UIView, "Menu")
-
 using namespace Menu;
+
+VOSSIK_VIEW(MainMenu_UIView, "Menu")
 
 Menu::GUI_MainMenu* MainMenu_UIView::Com() const { return dynamic_cast<GUI_MainMenu*>(MainCom()); }
 
@@ -35,16 +38,16 @@ void MainMenu_UIView::OnOpen(const std::any&)
     if (!com)
         throw std::runtime_error("MainMenu_UIView: the main component is not a GUI_MainMenu");
     com->m_StarBtn->onClick.Set([this] { OnPlay(); });
-    com->m_SettingBtn->onClick.Set([] { OpenTarget(Setting); });
+    com->m_SettingBtn->onClick.Set([] { Open<SettingUI_UIView>(); });
     com->m_TaskBtn->onClick.Set([] {
         AnalysisController::TraceEvent("click_task", "{}");
-        OpenTarget(Task);
+        Open<TaskUI_UIView>();
     });
     com->m_GiftBtn->onClick.Set([] {
         AnalysisController::TraceEvent("click_tresure", "{}");
-        OpenTarget(Gift);
+        Open<PiggyBankUI_UIView>();
     });
-    com->m_LotteryBtn->onClick.Set([] { OpenTarget(Lottery); });
+    com->m_LotteryBtn->onClick.Set([] { Open<LotteryUI_UIView>(); });
 }
 
 void MainMenu_UIView::OnShown()
@@ -56,23 +59,19 @@ void MainMenu_UIView::OnShown()
     UIHelper::SetCoinCom(com->m_CashCom, -1);
     UIHelper::SetFrquencyCom(com->m_FrequencyCom);
     com->m_OpenEffect->Play();
-    com->m_ShopBtn->onClick.Set([] {
-        if (!UIManager::Instance().GetShowingUI<ShopUI_UIView>())
-            UIManager::Instance().OpenUI<ShopUI_UIView>();
-    });
+    com->m_ShopBtn->onClick.Set([] { OpenTarget(Shop); });
     com->m_LotteryBtn->m_Loop->Play(-1, 0);
     AdController::HideBannerAd();
-    moneyListener = Messenger::AddListener(MsgDefine::MoneyUpdate, engine::Delegate(*this, &MainMenu_UIView::RefreshCoins));
-    lotteryListener =
-        Messenger::AddListener(MsgDefine::OnLotteryRed, engine::Delegate(*this, &MainMenu_UIView::RefreshLotteryDot));
+    listeners.clear();
+    listeners.push_back(Messenger::AddListener(MsgDefine::MoneyUpdate, {*this, &MainMenu_UIView::RefreshCoins}));
+    listeners.push_back(Messenger::AddListener(MsgDefine::OnLotteryRed, {*this, &MainMenu_UIView::RefreshLotteryDot}));
     com->m_GameMode->SetSelectedIndex(PlayerDataManager::Instance().PlayerType() ? 0 : 1);
     RefreshRedDots();
 }
 
 void MainMenu_UIView::OnHidden()
 {
-    moneyListener.Reset();
-    lotteryListener.Reset();
+    listeners.clear();
     if (GUI_MainMenu* com = Com())
         com->m_LotteryBtn->m_Loop->Stop();
 }
@@ -119,6 +118,13 @@ void MainMenu_UIView::RefreshRedDots()
     com->m_TaskBtn->m_Red->SetVisible(false);
     com->m_GiftBtn->m_Red->SetVisible(PlayerDataManager::Instance().starBoxInfo().CanGetBox());
     RefreshLotteryDot();
+}
+
+template <class T>
+void MainMenu_UIView::Open()
+{
+    if (!UIManager::Instance().IsShowing<T>())
+        UIManager::Instance().OpenUI<T>();
 }
 
 void MainMenu_UIView::OpenTarget(const MenuTarget& target)

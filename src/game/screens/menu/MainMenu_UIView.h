@@ -6,8 +6,8 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "engine/Delegate.h"
 #include "engine/Subscription.h"
 #include "game/ui/BaseUIView.h"
 
@@ -32,21 +32,19 @@ public:
     void RefreshLotteryDot();
 
     // The screens behind the menu buttons, and the tip a button shows while its screen is not
-    // in the game yet.
+    // in the game yet (opened by name until its class is linked in).
     struct MenuTarget {
         const char* view;     // "ShopUI_UIView"
         const char* soonKey;  // language key of the tip
     };
     static constexpr MenuTarget Shop{"ShopUI_UIView", "商店即将开放"};
-    static constexpr MenuTarget Setting{"SettingUI_UIView", "设置即将开放"};
-    static constexpr MenuTarget Task{"TaskUI_UIView", "任务即将开放"};
-    static constexpr MenuTarget Gift{"PiggyBankUI_UIView", "存钱罐即将开放"};
-    static constexpr MenuTarget Lottery{"LotteryUI_UIView", "幸运转盘即将开放"};
 
 private:
     Menu::GUI_MainMenu* Com() const;
     static void OpenTarget(const MenuTarget& target);
+    template <class T>
+    static void Open();
     void StartLevel();
 
-    engine::Subscription moneyListener, lotteryListener;
+    std::vector<engine::Subscription> listeners;
 };

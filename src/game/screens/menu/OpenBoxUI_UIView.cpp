@@ -69,7 +69,7 @@ void OpenBoxUI_UIView::OnShown()
     auto* ui = Main();
     if (!ui)
         return;
-    UIHelper::LoadModel_Effect(ui->m_EffectCom->m_EffectCom, "Partical", {496, -518, 0}, 1000);
+    sparkle.Load(ui->m_EffectCom->m_EffectCom, "Partical", {496, -518, 0}, 1000);
     ui->m_state->SetSelectedIndex(0);
     StartRoutine(EffectRoutine());
     FillOffer();

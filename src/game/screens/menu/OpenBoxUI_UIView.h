@@ -9,6 +9,7 @@
 
 #include "engine/Routine.h"
 #include "game/level/GameSettlementEnum.h"
+#include "game/screens/menu/ScreenViews.h"
 #include "game/ui/BaseUIView.h"
 
 namespace Menu {
@@ -30,7 +31,7 @@ public:
 
     void OnOpen(const std::any& data) override;
     void OnShown() override;
-    void OnHidden() override {}
+    void OnHidden() override { sparkle.Clear(); }
     void OnLanguage() override;
 
     void Take();
@@ -43,4 +44,5 @@ private:
     engine::Routine EffectRoutine();
 
     GameSettlementEnum settlement = GameSettlementEnum::Win;
+    menuscreens::ScreenEffect sparkle;
 };

@@ -43,7 +43,7 @@ void PiggyBankUI_UIView::OnOpen(const std::any&)
             "_GetKeys");
         AnalysisController::TraceEvent("click_tresure_watch");
     });
-    if (auto* model = UIHelper::LoadModel_Effect(main->m_Effect, "Gold", {500, -500, 0}, 1000))
+    if (auto* model = gold.Load(main->m_Effect, "Gold", {500, -500, 0}, 1000))
         model->transform().localScale = engine::Vec3(0.6f, 0.6f, 0.6f);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/Routine.h"
+#include "game/screens/menu/ScreenViews.h"
 #include "game/ui/BaseUIView.h"
 
 namespace Menu {
@@ -19,7 +20,7 @@ public:
 
     void OnOpen(const std::any& data) override;
     void OnShown() override;
-    void OnHidden() override {}
+    void OnHidden() override { gold.Clear(); }
     void OnLanguage() override;
 
     // Reads the bank's coins and keys and shows them; starts the opening when it is due.
@@ -32,4 +33,5 @@ private:
     engine::Routine OpenRoutine();
 
     bool opening = false;
+    menuscreens::ScreenEffect gold;
 };

@@ -6,7 +6,7 @@
 #include "game/localisation/LanguageData.h"
 #include "game/net/NetManager.h"
 #include "game/screens/menu/CionBackUI_UIView.h"
-#include "game/screens/menu/ConfirmUIData.h"
+#include "game/playerdata/ConfirmUIData.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/ui/UIExtension.h"

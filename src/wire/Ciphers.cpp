@@ -1,4 +1,4 @@
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -1,4 +1,4 @@
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 #include <sys/stat.h>
 

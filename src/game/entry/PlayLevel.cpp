@@ -1,4 +1,4 @@
-#include "game/stage/PlayLevel.h"
+#include "game/entry/PlayLevel.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "game/screens/menu/MenuScreens.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
+#include "game/stage/StageBoardView.h"
 #include "game/stage/StagePictures.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIRendering.h"
@@ -95,6 +96,7 @@ bool Settled()
 
 bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Renderer* renderer, std::string& error)
 {
+    stage::InstallBoardView();
     PlayerSettingComponent::InitData();
     ConfigManager::Instance().LoadAllConfig();
     if (ConfigManager::Instance().levelInfoDic().empty()) {
@@ -153,6 +155,9 @@ bool StartLevel(int level, bool autoplay, std::string& error)
         error = fmtx::Format("level {0} cannot be played (see the log)", level);
         return false;
     }
+    // One watch and one built-in player: those of an earlier start go.
+    if (watch)
+        watch->gameObject().Destroy();
     engine::GameObject& obj = engine::World::Current().CreateObject("PlayLevel");
     watch = &obj.AddComponent<LevelWatch>();
     if (autoplay) {

@@ -1,4 +1,4 @@
-#include "game/screens/menu/GameBackUI_UIView.h"
+#include "game/ui/GameBackUI_UIView.h"
 
 #include "game/infra/Dbg.h"
 #include "game/ui/UIManager.h"
