@@ -206,20 +206,34 @@ public:
         return waiting.load();
     }
 
+    // Makes room for a new connection: no longer counted as waiting at once (so the next one
+    // picks another), closed on its strand if it still only waits there.
+    void Evict()
+    {
+        waiting = false;
+        asio::post(stream.get_executor(), [me = shared_from_this()] {
+            if (me->state == State::Waiting)
+                me->Close();
+        });
+    }
+
     // Closes the session if it is still only waiting (on its strand).
     void CloseIfWaiting()
     {
         asio::post(stream.get_executor(), [me = shared_from_this()] {
-            if (me->waiting)
+            if (me->state == State::Waiting)
                 me->Close();
         });
     }
 
 private:
+    // Strand-only state; `waiting` mirrors it for the acceptor (and is cleared by an eviction).
+    enum class State { Busy, Waiting };
     void SetWaiting(bool w)
     {
         if (w)
             waitingSince = std::chrono::steady_clock::now();
+        state = w ? State::Waiting : State::Busy;
         waiting = w;
     }
 
@@ -367,6 +381,7 @@ private:
     beast::ssl_stream<beast::tcp_stream> stream;
     std::string remote;
     std::list<Session*>::iterator self;
+    State state = State::Busy;
     std::atomic<bool> waiting{false};
     std::atomic<std::chrono::steady_clock::time_point> waitingSince{std::chrono::steady_clock::time_point{}};
     beast::flat_buffer buffer{8192};
@@ -398,7 +413,7 @@ bool MakeRoom(HttpServer::Shared& s)
     }
     if (!oldest)
         return false;
-    oldest->CloseIfWaiting();
+    oldest->Evict();
     return true;
 }
 

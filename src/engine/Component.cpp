@@ -27,4 +27,12 @@ void Component::StopAllRoutines() { world().StopRoutines(*this, nullptr); }
 
 void Component::DestroySelf() { world().MarkForDestroy(*this); }
 
+void Component::SetUpdateOrder(int value)
+{
+    if (value == updateOrder)
+        return;
+    updateOrder = value;
+    world().Reorder(*this);
+}
+
 }  // namespace engine

@@ -44,6 +44,11 @@ public:
 
     // Marks this component for destruction at the end of the frame.
     void DestroySelf();
+
+    // Where this component takes its per-frame step: lower first, equal ones in creation order
+    // (0, the default, for almost everything). Takes effect from the next frame.
+    void SetUpdateOrder(int order);
+    int UpdateOrder() const { return updateOrder; }
     bool IsMarkedForDestroy() const { return markedForDestroy; }
 
 private:
@@ -54,6 +59,7 @@ private:
     bool markedForDestroy = false;
     bool destroyed = false;
     uint64_t order = 0;  // creation order across the world
+    int updateOrder = 0;
 };
 
 }  // namespace engine

@@ -106,10 +106,21 @@ void World::ChangeScene()
             MarkForDestroy(*o);
 }
 
+bool World::StepsBefore(const Component* a, const Component* b)
+{
+    return a->updateOrder != b->updateOrder ? a->updateOrder < b->updateOrder : a->order < b->order;
+}
+
 void World::RegisterComponent(Component& c)
 {
     c.order = nextComponentOrder++;
-    components.push_back(&c);
+    components.insert(std::upper_bound(components.begin(), components.end(), &c, StepsBefore), &c);
+}
+
+void World::Reorder(Component& c)
+{
+    std::erase(components, &c);
+    components.insert(std::upper_bound(components.begin(), components.end(), &c, StepsBefore), &c);
 }
 
 void World::Step(double unscaledSeconds)
@@ -130,9 +141,10 @@ void World::Step(double unscaledSeconds)
     };
     runHooks(FramePhase::EarlyUpdate);
 
-    const size_t n = components.size();
-    for (size_t i = 0; i < n && i < components.size(); ++i) {
-        Component* c = components[i];
+    // Components made or reordered during the pass take their step from the next frame; none is
+    // freed before the frame ends.
+    const std::vector<Component*> pass(components);
+    for (Component* c : pass) {
         if (c->destroyed || c->markedForDestroy || !c->IsActiveAndEnabled())
             continue;
         if (!c->started) {
@@ -176,9 +188,8 @@ void World::RemoveFrameHook(int id)
 
 void World::DeliverFocus(bool hasFocus)
 {
-    const size_t n = components.size();
-    for (size_t i = 0; i < n && i < components.size(); ++i) {
-        Component* c = components[i];
+    const std::vector<Component*> pass(components);
+    for (Component* c : pass) {
         if (!c->destroyed && !c->markedForDestroy)
             c->OnApplicationFocus(hasFocus);
     }

@@ -95,6 +95,9 @@ public:
     void StopRoutines(Component& owner, const std::string* name);
     size_t RunningRoutineCount() const;
 
+    // The live components in the order they take their per-frame step.
+    const std::vector<Component*>& ComponentsInUpdateOrder() const { return components; }
+
     // Set by a quit request (window closed).
     bool QuitRequested() const { return quitRequested; }
     void RequestQuit() { quitRequested = true; }
@@ -103,6 +106,8 @@ private:
     friend class GameObject;
     friend class Component;
     void RegisterComponent(Component& c);
+    void Reorder(Component& c);
+    static bool StepsBefore(const Component* a, const Component* b);
     void MarkForDestroy(GameObject& o);
     void MarkForDestroy(Component& c);
     void ResumeRoutines();
@@ -117,7 +122,7 @@ private:
     KeyValueStore* store = nullptr;
 
     std::vector<std::unique_ptr<GameObject>> objects;  // creation order
-    std::vector<Component*> components;                // creation order
+    std::vector<Component*> components;                // update order, then creation order
     uint64_t nextComponentOrder = 0;
     bool destroyPending = false;
 

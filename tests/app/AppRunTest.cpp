@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,52 +7,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "GameProcess.h"
 
 namespace fs = std::filesystem;
+using gameprocess::Outcome;
 
 namespace {
-struct Outcome {
-    int exitCode = -1;
-    double seconds = 0;
-};
-
-// Runs the game with these arguments and a data folder of its own; extraEnv entries
-// ("NAME=value") replace those of the same name.
 Outcome RunGame(std::vector<std::string> args, const fs::path& dataDir, std::vector<std::string> extraEnv = {})
 {
-    std::vector<std::string> env = std::move(extraEnv);
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (auto& x : env)
-            replaced = replaced || x.rfind(name + "=", 0) == 0;
-        if (!replaced)
-            env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    args.insert(args.begin(), VOSSIK_EXECUTABLE);
-    args.push_back("--data-dir");
-    args.push_back(dataDir.string());
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    Outcome r;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+    return gameprocess::Run(std::move(args), dataDir, std::move(extraEnv));
 }
 
 struct AppRun : ::testing::Test {

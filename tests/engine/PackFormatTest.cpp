@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "MediaFixtures.h"
 #include "engine/pack/AssetPack.h"
+#include "engine/pack/MediaCheck.h"
 
 using namespace packformat;
 
@@ -107,4 +109,80 @@ TEST(AssetPack, DecodesEachEntryOnceAndRefusesWrongTypes)
     EXPECT_TRUE(pack->Load<engine::EffectModel>("Gold"));
     EXPECT_EQ(pack->Load<engine::AudioClip>("notes"), nullptr);  // text is not a sound
     EXPECT_EQ(pack->Bytes("notes")->text(), "hello");
+}
+
+namespace {
+// A PNG of w x h pixels of colour type 6 (or 3 with a palette when palette is set), whose rows
+// are given filter bytes `filter` and cut `rowsShort` rows short before compression.
+std::vector<uint8_t> Png(uint32_t w, uint32_t h, bool palette = false, uint8_t filter = 0, uint32_t rowsShort = 0,
+                         bool withPalette = true)
+{
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto be32 = [](std::vector<uint8_t>& v, uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8)
+            v.push_back(static_cast<uint8_t>(x >> s));
+    };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+        be32(out, static_cast<uint32_t>(body.size()));
+        std::vector<uint8_t> crcd(type, type + 4);
+        crcd.insert(crcd.end(), body.begin(), body.end());
+        out.insert(out.end(), crcd.begin(), crcd.end());
+        be32(out, Crc32(crcd.data(), crcd.size()));
+    };
+    std::vector<uint8_t> ihdr;
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, static_cast<uint8_t>(palette ? 3 : 6), 0, 0, 0});
+    chunk("IHDR", ihdr);
+    if (palette && withPalette)
+        chunk("PLTE", {255, 0, 0, 0, 255, 0});
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y + rowsShort < h; ++y) {
+        raw.push_back(filter);
+        for (uint32_t x = 0; x < w * (palette ? 1 : 4); ++x)
+            raw.push_back(static_cast<uint8_t>(palette ? (x + y) % 2 : x * 13 + y));
+    }
+    uLongf size = compressBound(raw.size());
+    std::vector<uint8_t> z(size);
+    compress(z.data(), &size, raw.data(), raw.size());
+    z.resize(size);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return out;
+}
+}  // namespace
+
+TEST(PictureCheck, AWholePictureIsTakenAndEveryCutIsRefused)
+{
+    std::string why;
+    for (const auto& png : {Png(5, 3), Png(1, 1), Png(7, 2, true)}) {
+        EXPECT_TRUE(mediacheck::CheckPicture(png.data(), png.size(), why)) << why;
+        for (size_t cut = 0; cut < png.size(); ++cut)
+            EXPECT_FALSE(mediacheck::CheckPicture(png.data(), cut, why)) << "cut at " << cut << " of " << png.size();
+    }
+}
+
+TEST(PictureCheck, DamageIsRefusedWithItsReason)
+{
+    auto flipped = Png(5, 3);
+    flipped[flipped.size() - 20] ^= 0x40;  // inside the image data
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a flipped byte", flipped, "checksum"},
+        {"a row with no known filter", Png(5, 3, false, 9), "unknown filter"},
+        {"image data a row short", Png(5, 3, false, 0, 1), "cut off"},
+        {"an empty picture", Png(0, 3), "empty or too large"},
+        {"a huge picture", Png(9000, 1), "empty or too large"},
+        {"a palette picture without its palette", Png(4, 2, true, 0, 0, false), "no palette"},
+        {"not a picture", mediatest::Bytes("GIF89a, say"), "not a PNG"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(mediacheck::CheckPicture(c.bytes.data(), c.bytes.size(), why)) << c.what;
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
+    }
 }

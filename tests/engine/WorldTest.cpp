@@ -184,3 +184,32 @@ TEST(World, TheNewestLiveWorldIsCurrentEvenWhenWorldsEndOutOfOrder)
     third.reset();
     EXPECT_FALSE(World::HasCurrent());
 }
+
+TEST(World, UpdateOrderComesBeforeCreationOrderAndTakesEffectNextFrame)
+{
+    std::vector<std::string> log;
+    World w;
+    auto make = [&](const std::string& id, int order) -> Probe& {
+        auto& p = w.CreateObject(id).AddComponent<Probe>();
+        p.log = &log;
+        p.id = id;
+        if (order)
+            p.SetUpdateOrder(order);
+        return p;
+    };
+    make("plain1", 0);
+    make("late", -10);
+    make("early", -20);
+    Probe& plain2 = make("plain2", 0);
+    w.Step();
+    log.clear();
+    w.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"early:update", "late:update", "plain1:update", "plain2:update"}));
+
+    // A component moved takes its new place in the next pass.
+    plain2.SetUpdateOrder(-30);
+    log.clear();
+    w.Step();
+    EXPECT_EQ(log.front(), "plain2:update");
+    EXPECT_EQ(w.ComponentsInUpdateOrder().front(), &plain2);
+}

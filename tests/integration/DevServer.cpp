@@ -157,6 +157,22 @@ void DevServer::Stop()
     pid = -1;
 }
 
+void DevServer::Signal(int sig)
+{
+    if (pid > 0)
+        ::kill(pid, sig);
+}
+
+int DevServer::Wait()
+{
+    if (pid <= 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string DevServer::Log() const
 {
     std::ifstream in(config.dir / "devserver" / "server.log");

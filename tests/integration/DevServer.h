@@ -38,6 +38,11 @@ public:
     void Kill();
     // Asks it to stop (SIGTERM) and waits.
     void Stop();
+    // Sends a signal without waiting; Wait then reaps the process and returns its exit status
+    // (-1 when it was killed by a signal).
+    void Signal(int sig);
+    int Wait();
+    pid_t Pid() const { return pid; }
     bool Running() const { return pid > 0; }
     // CPUs the process may run on (empty: any); the load benchmark keeps it to two.
     void SetCpus(std::vector<int> list) { cpus = std::move(list); }

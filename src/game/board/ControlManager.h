@@ -14,10 +14,13 @@
 #include "game/board/InstructEnum.h"
 #include "game/board/LinkEnums.h"
 #include "game/board/MergeSchedule.h"
+#include "game/core/FrameOrder.h"
 #include "game/core/Singletons.h"
 
 class ControlManager : public SceneSingleton<ControlManager> {
 public:
+    static constexpr FrameOrder frameOrder = FrameOrder::ControlManager;
+
     // --- selection (-1 after a clear, 0 after a removal) ---
     bool Select = false;
     int32_t X1 = -1, Y1 = -1, Value1 = -1;

@@ -1,5 +1,4 @@
-// One cell of the value index. GetValue() reads the current board through MapManager (game
-// library); GetValue(board) reads a given board (the rules and the lab use that form).
+// One cell of the value index; GetValue(board) reads the cell's value on a given board.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +13,5 @@ public:
     int32_t X = 0;
     int32_t Y = 0;
 
-    int32_t GetValue() const;  // defined in the game library (MapManager's board)
     int32_t GetValue(const boardrules::Board& board) const;
 };

@@ -63,7 +63,9 @@ void Init::Update()
     if (!*storeNotWritable)
         return;
     *storeNotWritable = false;
-    ModelViews::Get().ShowTip(LanguageData::GetLocalization(StoreNotWritableKey));
+    const std::string text = LanguageData::GetLocalization(StoreNotWritableKey);
+    Dbg::LogWarning("the store cannot be written; the player is told: " + text);
+    ModelViews::Get().ShowTip(text);
 }
 
 void Init::RegisterNotifications()

@@ -62,6 +62,9 @@ protected:
         if (_instance.Alive())
             return;  // the first instance stays; a second one is left alone
         _instance = engine::Handle<T>(static_cast<T*>(this));
+        // A manager with a place in the frame (game/core/FrameOrder.h) takes it.
+        if constexpr (requires { T::frameOrder; })
+            this->SetUpdateOrder(static_cast<int>(T::frameOrder));
     }
 
     static inline engine::Handle<T> _instance;

@@ -10,11 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "game/core/FrameOrder.h"
 #include "game/core/Singletons.h"
 #include "game/infra/TimerTask.h"
 
 class TimerManager : public SceneSingleton<TimerManager> {
 public:
+    static constexpr FrameOrder frameOrder = FrameOrder::TimerManager;
+
     // Schedules action after delay seconds, repeatCount times (0 or less: without end), each
     // run delay seconds after the previous due time. Active from the next frame.
     std::shared_ptr<TimerTask> AddTimer(float delay, std::function<void()> action, int32_t repeatCount);

@@ -6,6 +6,7 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "game/board/BoardView.h"
+#include "game/core/WhileAlive.h"
 #include "game/board/ControlManager.h"
 #include "game/board/LevelRecord.h"
 #include "game/board/MapManager.h"
@@ -139,9 +140,10 @@ engine::Routine GameManager::SettlementRoutine()
         co_await WaitForSeconds(0.1f);
     }
     if (settlement == GameSettlementEnum::Win && OfflinePass)
-        OfflinePass(LevelId, [this] { OnPassMissionDone(); });
+        OfflinePass(LevelId, WhileAlive(*this, &GameManager::OnPassMissionDone));
     else if (settlement == GameSettlementEnum::Win)
-        NetManager::Instance().PassMission([this] { OnPassMissionDone(); }, [this] { OnPassMissionFailed(); }, LevelId);
+        NetManager::Instance().PassMission(WhileAlive(*this, &GameManager::OnPassMissionDone),
+                                           WhileAlive(*this, &GameManager::OnPassMissionFailed), LevelId);
     else
         ModelViews::Get().OpenSettlement(settlement);
 }

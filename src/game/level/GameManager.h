@@ -8,11 +8,14 @@
 #include <functional>
 
 #include "engine/Routine.h"
+#include "game/core/FrameOrder.h"
 #include "game/core/Singletons.h"
 #include "game/level/GameSettlementEnum.h"
 
 class GameManager : public SceneSingleton<GameManager> {
 public:
+    static constexpr FrameOrder frameOrder = FrameOrder::GameManager;
+
     bool IsPause = true;  // countdown and bomb stopped (until the first tap on the board)
     bool IsOver = false;  // the level has ended or the stage was left
     int32_t LevelId = 0;

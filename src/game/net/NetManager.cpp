@@ -17,6 +17,7 @@
 #include "game/platform/PlatformController.h"
 #include "game/playerdata/ConfirmUIData.h"
 #include "engine/JsonDepth.h"
+#include "game/core/WhileAlive.h"
 #include "game/playerdata/PlayerDataViews.h"
 
 namespace {
@@ -103,7 +104,8 @@ void NetManager::Record(const char* name, int count, Action success, Action erro
 
 std::shared_ptr<HttpTask> NetManager::ApiTask(const char* path, std::function<void(HttpTask&)> callback)
 {
-    auto task = HttpTask::Create(gameUrl() + path, std::move(callback), true);
+    // The client may end an exchange after this manager is gone: then nothing is called.
+    auto task = HttpTask::Create(gameUrl() + path, WhileAlive<NetManager, HttpTask&>(*this, std::move(callback)), true);
     task->AddField("Token", UserInfo::UserToken());
     task->AddField("Ts", UserInfo::Ts());
     task->AddField("Ver", PlatformController::GetVersionName());
@@ -157,14 +159,15 @@ void NetManager::GetUnixTime(TaskCallback callback, Action error)
 void NetManager::Regist(Action success, Action error)
 {
     Record("Regist", 2, success, error);
-    auto task = HttpTask::Create(gameUrl() + "/register", [this, success, error](HttpTask& t) {
+    auto answer = [this, success, error](HttpTask& t) {
         if (t.StatusCode() == 200 && UserInfo::RegistSuccess(t.DataAsText())) {
             Call(success);
             return;
         }
         Call(error);
         ShowNetworkFailure();
-    });
+    };
+    auto task = HttpTask::Create(gameUrl() + "/register", WhileAlive<NetManager, HttpTask&>(*this, std::move(answer)));
     task->AddField("N1", AnalysisController::UserType);
     task->AddField("Ts", UserInfo::Ts());
     task->AddField("Cc", PlatformController::Country());
@@ -489,7 +492,7 @@ void NetManager::ShowNetworkFailure()
         Dbg::LogError(std::string("no text for the network-failure dialog: ") + ex.what());
         data.BigTip = "网络连接失败提示";
     }
-    data.callBack = [this] { RetryLastOperation(); };
+    data.callBack = WhileAlive(*this, &NetManager::RetryLastOperation);
     ++screens.dialogs;
     screens.lastDialog = data;
     ModelViews::Get().OpenConfirm(data);

@@ -5,6 +5,7 @@
 // under the persistent root; owns its sub-objects for the run. Main thread only.
 #pragma once
 
+#include "game/core/FrameOrder.h"
 #include "game/core/Singletons.h"
 
 #include <memory>
@@ -21,6 +22,8 @@ class PlayerTaskInfo;
 
 class PlayerDataManager : public SingletonManager<PlayerDataManager> {
 public:
+    static constexpr FrameOrder frameOrder = FrameOrder::PlayerDataManager;
+
     PlayerDataManager();
     ~PlayerDataManager() override;
 

@@ -14,6 +14,7 @@
 #include "engine/Math.h"
 #include "engine/Routine.h"
 #include "game/board/LinkEnums.h"
+#include "game/core/FrameOrder.h"
 #include "game/core/Singletons.h"
 #include "game/stage/FlyingStar.h"
 #include "game/stage/LineGroup.h"
@@ -26,6 +27,8 @@ class GUI_TileItemCom;
 
 class LineDrawer : public SceneSingleton<LineDrawer> {
 public:
+    static constexpr FrameOrder frameOrder = FrameOrder::LineDrawer;
+
     struct LinkDrawRequest {
         engine::Vec2 tile1, tile2;
         LineLinkType linkType = LineLinkType::NonePoint;

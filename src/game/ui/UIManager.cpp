@@ -46,10 +46,22 @@ engine::TextureRef PictureOf(const std::string& key)
 }
 }  // namespace
 
-std::map<std::string, UIManager::Factory>& UIManager::Factories()
+std::map<std::type_index, UIManager::Factory>& UIManager::Factories()
 {
-    static std::map<std::string, Factory> f;
+    static std::map<std::type_index, Factory> f;
     return f;
+}
+
+std::map<std::string, std::type_index>& UIManager::Names()
+{
+    static std::map<std::string, std::type_index> names;
+    return names;
+}
+
+const UIManager::Factory* UIManager::FactoryOf(const std::string& viewName)
+{
+    auto it = Names().find(viewName);
+    return it == Names().end() ? nullptr : &Factories().at(it->second);
 }
 
 void UIManager::Init()
@@ -226,8 +238,8 @@ int UIManager::OpenCount(const std::string& viewName) const
 
 const ViewInfo* UIManager::RegisteredView(const std::string& viewName)
 {
-    auto it = Factories().find(viewName);
-    return it == Factories().end() ? nullptr : it->second.info;
+    const Factory* f = FactoryOf(viewName);
+    return f ? f->info : nullptr;
 }
 
 BaseUIView* UIManager::OpenView(const Factory& factory, const std::any& data)
@@ -263,13 +275,13 @@ BaseUIView* UIManager::OpenView(const Factory& factory, const std::any& data)
 
 BaseUIView* UIManager::OpenUI(const std::string& viewName, const std::any& data)
 {
-    auto it = Factories().find(viewName);
-    if (it == Factories().end()) {
+    const Factory* f = FactoryOf(viewName);
+    if (!f) {
         requests.push_back({viewName, data});
         Dbg::LogError("UIManager: the view " + viewName + " is missing");
         return nullptr;
     }
-    return OpenView(it->second, data);
+    return OpenView(*f, data);
 }
 
 BaseUIView* UIManager::GetUI(const std::string& viewName) const

@@ -16,6 +16,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "game/core/FrameOrder.h"
 #include "game/core/Singletons.h"
 #include "game/ui/BaseUIView.h"
 #include "game/ui/UISortingOrder.h"
@@ -28,6 +29,8 @@ class UIManager : public SingletonManager<UIManager> {
     };
 
 public:
+    static constexpr FrameOrder frameOrder = FrameOrder::UIManager;
+
     static constexpr int designWidth = 1080;
     static constexpr int designHeight = 1920;
     static constexpr const char* PackageFileMark = "_fui";
@@ -80,13 +83,15 @@ public:
     static const Factory& RegisterViewType()
     {
         static_assert(std::is_base_of_v<BaseUIView, T>);
-        const ViewInfo& info = T::Info();
         auto& f = Factories();
-        auto it = f.find(info.name);
-        if (it == f.end())
-            it = f.emplace(info.name, Factory{typeid(T), &info, [] {
+        auto it = f.find(typeid(T));
+        if (it == f.end()) {
+            const ViewInfo& info = T::Info();
+            it = f.emplace(typeid(T), Factory{typeid(T), &info, [] {
                                                   return std::unique_ptr<BaseUIView>(std::make_unique<T>());
                                               }}).first;
+            Names().emplace(info.name, typeid(T));  // the first class of a name keeps it
+        }
         return it->second;
     }
     // The registration of a view class by its name, if it has been registered.
@@ -151,7 +156,9 @@ private:
     BaseUIView* Find(std::type_index type) const;
     BaseUIView* FindByName(const std::string& viewName) const;
 
-    static std::map<std::string, Factory>& Factories();
+    static std::map<std::type_index, Factory>& Factories();
+    static std::map<std::string, std::type_index>& Names();
+    static const Factory* FactoryOf(const std::string& viewName);
 
     bool initialised = false;
     std::map<std::type_index, std::unique_ptr<BaseUIView>> views;

@@ -1,10 +1,9 @@
 // One layer number per view: the main component's sorting order under the UI root, so a
-// higher number draws above a lower one. Entry names are the views' class names.
+// higher number draws above a lower one. Entry names are the views' class names; a view is
+// registered with the entry of its own name (VOSSIK_VIEW, BaseUIView.h).
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 enum class UISortingOrder : int32_t {
     GameBackUI_UIView = 1,
@@ -33,6 +32,3 @@ enum class UISortingOrder : int32_t {
     WaitUI_UIView = 200,
     TipUI_UIView = 10000,
 };
-
-// The entry whose name is the view's class name, if there is one.
-std::optional<UISortingOrder> SortingOrderOf(const std::string& viewName);

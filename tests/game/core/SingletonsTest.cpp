@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/Singletons.h"
+#include "game/core/WhileAlive.h"
 
 namespace {
 class MapManager : public SingletonManager<MapManager> {};
@@ -144,4 +145,32 @@ TEST(OptimizedBehaviour, CachedLookupsFollowTheirComponents)
     engine::Handle<Canvas> own;
     EXPECT_EQ(c.Cached(own), &canvas);
     EXPECT_EQ(own.Get(), &canvas);
+}
+
+TEST(WhileAlive, ACallbackKeptPastItsOwnerDoesNothing)
+{
+    // What the server client or an advert keeps after a scene change took the owner away.
+    struct Owner : engine::Component {
+        int* calls = nullptr;
+        void Done() { ++*calls; }
+    };
+    int calls = 0;
+    std::function<void()> done;
+    std::function<void(int)> withArgument;
+    {
+        engine::World world;
+        auto& owner = world.CreateObject("Owner").AddComponent<Owner>();
+        owner.calls = &calls;
+        done = WhileAlive(owner, &Owner::Done);
+        withArgument = WhileAlive<Owner, int>(owner, [&calls](int n) { calls += n; });
+        done();
+        withArgument(10);
+        EXPECT_EQ(calls, 11);
+        owner.DestroySelf();
+        world.Step();
+        done();
+        withArgument(10);
+    }
+    done();
+    EXPECT_EQ(calls, 11);
 }

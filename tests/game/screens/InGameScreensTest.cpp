@@ -37,6 +37,7 @@
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/GameViewManager.h"
 #include "game/entry/PlayLevel.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "host/DesktopHost.h"

@@ -178,7 +178,7 @@ TEST_F(RewardBoxTest, DoublingAfterTheAdvertPaysEverythingTwice)
 
 // ---------------------------------------------------------------- rating prompt
 
-TEST_F(MenuScreenTest, OnlyFiveStarsOpenTheStorePage)
+TEST_F(MenuScreenTest, SubmittingClosesThePromptAndOnlyFiveStarsOpenTheStorePage)
 {
     const fs::path record = fs::temp_directory_path() / ("vossik-url-" + std::to_string(getpid()));
     const fs::path opener = record.string() + ".sh";
@@ -186,15 +186,16 @@ TEST_F(MenuScreenTest, OnlyFiveStarsOpenTheStorePage)
     fs::permissions(opener, fs::perms::owner_all);
     setenv("VOSSIK_URL_OPENER", opener.c_str(), 1);
     Start();
-    for (int stars : {4, 5}) {
+    for (int stars : {0, 4, 5}) {
         SCOPED_TRACE(stars);
         auto* view = ui().OpenUI<StarUI_UIView>();
         auto* main = dynamic_cast<Menu::GUI_StarUI*>(view->MainCom())->m_MainCom;
         world->StepSeconds(0.4);
         EXPECT_EQ(main->m_StarState->selectedIndex(), 0);
         ASSERT_EQ(main->m_StarList->numItems(), 5);
-        Press(*main->m_StarList->GetChildAt(stars - 1));
-        EXPECT_EQ(main->m_StarState->selectedIndex(), 1);
+        if (stars > 0)
+            Press(*main->m_StarList->GetChildAt(stars - 1));
+        EXPECT_EQ(main->m_StarState->selectedIndex(), stars > 0 ? 1 : 0);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(dynamic_cast<Menu::GUI_StarBtn*>(main->m_StarList->GetChildAt(i))->m_select->selectedIndex(),
                       i < stars ? 1 : 0);

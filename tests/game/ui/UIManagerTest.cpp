@@ -1,6 +1,8 @@
 #include <stdexcept>
 
 #include "UiTestFixture.h"
+#include "game/infra/Messenger.h"
+#include "game/infra/MsgDefine.h"
 #include "game/ui/UIHelper.h"
 #include "uikit/GText.h"
 #include "uikit/Transition.h"
@@ -189,4 +191,30 @@ TEST(UIHelper, TheNumberRollTakesAFifthOfASecondOfRealTime)
     EXPECT_LT(mid, 20);
     f.world.StepSeconds(0.15);
     EXPECT_EQ(field.text(), "20");
+}
+
+TEST(UIManager, AViewGoneWithItsManagerHearsNoMoreEvents)
+{
+    // A view keeps its bus listener as a member: when the views go with the world, a later
+    // broadcast calls nothing (the sanitizer build would catch a call into the freed view).
+    static int heard = 0;
+    struct Listening : Counting {
+        TEST_VIEW(GameBackUI_UIView, UISortingOrder::GameBackUI_UIView, "LaunchPack")
+        engine::Subscription money;
+        void OnShown() override
+        {
+            money = Messenger::AddListener(MsgDefine::MoneyUpdate, {*this, &Listening::Heard});
+        }
+        void Heard() { ++heard; }
+    };
+    heard = 0;
+    {
+        UiGameFixture f;
+        ASSERT_NE(UIManager::Instance().OpenUI<Listening>(), nullptr);
+        Messenger::Broadcast(MsgDefine::MoneyUpdate);
+        EXPECT_EQ(heard, 1);
+    }
+    Messenger::Broadcast(MsgDefine::MoneyUpdate);
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(Messenger::HasListeners(MsgDefine::MoneyUpdate));
 }

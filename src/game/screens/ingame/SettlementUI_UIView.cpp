@@ -62,7 +62,8 @@ void SetBar(uikit::GProgressBar* bar, double value, bool ani)
         bar->SetValue(value);
 }
 
-// The click handlers run only while the reward sequence is not running.
+// The settlement while it shows, for what answers later (a server's energy, an advert's reward):
+// such callbacks keep no pointer to the view.
 SettlementUI_UIView* Showing()
 {
     if (!UIManager::HasInstance())
