@@ -195,8 +195,9 @@ void RunLoad(benchmark::State& state, const std::string& path, std::vector<std::
         args.insert(args.end(), {"--max-strength", "1000000000", "--port", std::to_string(port), "--pid-file",
                                  (config.dir / ("s" + std::to_string(i) + ".pid")).string(), "--log-file",
                                  (config.dir / ("requests" + std::to_string(i) + ".log")).string()});
+        // Enough connections that many commits share each flush of PostgreSQL's log.
         if (!db.empty())
-            args.insert(args.end(), {"--db", db});
+            args.insert(args.end(), {"--db", db, "--db-connections", std::to_string(EnvInt("VOSSIK_BENCH_PG_CONNECTIONS", 32))});
         servers.push_back(std::make_unique<testnet::DevServer>(config, args));
         if (cpus >= 4)
             servers.back()->SetCpus({0, 1});
