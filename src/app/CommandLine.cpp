@@ -39,6 +39,7 @@ std::string Usage()
            "  --until-menu        quit at the main menu's first frame and say how long start-up took\n"
            "  --renderer auto|gpu|software  what draws the window (default auto: the GPU, or the\n"
            "                      CPU compositor when OpenGL would only be a software driver)\n"
+           "  --show-dirty        tint the regions of the frame redrawn each frame (CPU-drawn frames)\n"
            "  --version           print the version\n"
            "  --help              this text\n";
 }
@@ -137,6 +138,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 error = "--renderer is auto, gpu or software, not '" + c.renderer + "'";
                 return std::nullopt;
             }
+        } else if (a == "--show-dirty") {
+            c.showDirty = true;
         } else if (a == "--autoplay") {
             c.autoplay = true;
         } else if (a == "--help" || a == "-h") {

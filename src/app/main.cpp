@@ -137,6 +137,8 @@ int main(int argc, char** argv)
     }
     auto media = engine::StartMedia(world, *platform, cl->screenshot,
                                     cl->screenshotFrame > 0 ? cl->screenshotFrame : cl->frames);
+    if (media && media->renderer() && cl->showDirty)
+        media->renderer()->SetShowDirty(true);
     if (media && media->renderer() && !engine::Fonts::Get("FONT", 32, false, false, false)) {
         // Every screen is text: without a font the game would run unreadable.
         std::fprintf(stderr, "vossik: no usable font: the game's font and the system's fonts cannot be opened\n");

@@ -308,6 +308,7 @@ TEST_F(RenderTest, PicturesAreScaledOncePerDrawnSize)
     auto rampTex = r->CreateTexture(16, 16, ramp.data(), "ramp");
     auto flatTex = r->CreateTexture(16, 16, flat.data(), "flat");
     ASSERT_TRUE(rampTex && flatTex);
+    r->SetRetained(false);  // every frame drawn, so every draw counts
     auto draw = [&](float size) {
         Frame([&](Renderer& rr) {
             rr.DrawImage(*rampTex, {0, 0, size, size}, Affine2D());
@@ -326,4 +327,42 @@ TEST_F(RenderTest, PicturesAreScaledOncePerDrawnSize)
     EXPECT_EQ(r->Stats().scaledCopies, 0u);
     draw(45);
     EXPECT_GT(At(40, 10).r, At(5, 10).r + 150) << "drawn by SDL once a copy no longer fits";
+}
+
+// A retained frame redraws only where a draw changed: nothing when nothing did, and the same
+// pixels as a frame drawn whole when a shape moves over a picture.
+TEST_F(RenderTest, RetainedFramesRedrawOnlyWhatChanged)
+{
+    std::vector<uint8_t> ramp(8 * 8 * 4, 255);
+    for (size_t i = 0; i < ramp.size(); i += 4)
+        ramp[i + 1] = static_cast<uint8_t>(i / 4 * 4);
+    auto tex = r->CreateTexture(8, 8, ramp.data(), "ramp");
+    float x = 10;
+    r->AddLayer(0, [&](Renderer& rr) {
+        rr.DrawImage(*tex, {0, 0, 100, 100}, Affine2D());
+        rr.FillRect({x, 20, 10, 10}, Affine2D(), Color{1, 0, 0, 0.5f});
+        rr.FillCircle({70, 70}, 8, Affine2D(), Color{0, 0, 1, 1});
+    });
+    r->RenderFrame();
+    EXPECT_EQ(r->Stats().redrawnPixels, 100 * 100) << "the first frame is drawn whole";
+    r->RenderFrame();
+    EXPECT_EQ(r->Stats().redrawnPixels, 0) << "nothing changed";
+    x = 40;
+    r->RenderFrame();
+    EXPECT_GT(r->Stats().redrawnPixels, 0);
+    EXPECT_LT(r->Stats().redrawnPixels, 100 * 100);
+    const auto partial = r->ReadPixels();
+    r->SetRetained(false);
+    r->RenderFrame();
+    EXPECT_EQ(partial, r->ReadPixels());
+    EXPECT_TRUE(At(45, 25).b < 200 && At(15, 25).b > 200) << "the square moved";
+    r->SetRetained(true);
+    r->SetShowDirty(true);
+    r->RenderFrame();
+    x = 60;
+    r->RenderFrame();
+    const Px tinted = At(55, 25);
+    r->SetShowDirty(false);
+    r->RenderFrame();
+    EXPECT_NE(At(55, 25).b, tinted.b) << "the debug view tints the redrawn region";
 }

@@ -71,6 +71,10 @@ public:
             return false;
         }
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info{};
+        // A software renderer's frame is kept from one frame to the next (the engine's renderer
+        // redraws only what changed): it is not cleared here.
+        keepsFrame = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         last = SDL_GetPerformanceCounter();
         return true;
     }
@@ -162,8 +166,10 @@ public:
             default: break;
             }
         }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        if (!keepsFrame) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
 
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -187,6 +193,7 @@ private:
     SDL_Renderer* renderer = nullptr;
     bool videoUp = false;
     bool mouseDown = false;
+    bool keepsFrame = false;
     Uint64 last = 0;
 };
 }  // namespace

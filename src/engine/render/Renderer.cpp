@@ -99,6 +99,31 @@ struct ScaledCopy {
     std::list<ScaledKey>::iterator lru;
 };
 
+// What decides a recorded draw's pixels, folded into one number.
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n)
+    {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    }
+    // Only for types without padding (floats, ints and structs of them).
+    template <class... T>
+    void Add(const T&... v)
+    {
+        (Bytes(&v, sizeof v), ...);
+    }
+};
+
+// A draw of a retained frame: replayed into every redrawn region it reaches.
+struct Command {
+    uint64_t key;
+    compose::Box bounds;  // output pixels it may touch, inside its clip
+    compose::Box clip;
+    std::function<void()> draw;
+};
+
 uint8_t Modulate(uint32_t v, uint8_t by) { return static_cast<uint8_t>((v * by + 127) / 255); }
 
 struct CachedText {
@@ -146,6 +171,120 @@ struct Renderer::Impl {
     std::vector<SDL_Vertex> scratch;
 
     PixelPath pixelPath = PixelPath::Cached;
+
+    // Retained frames.
+    bool retained = true;
+    bool recording = false;
+    bool showDirty = false;
+    bool wholeNext = true;  // the frame does not hold the last recorded frame's pixels
+    std::vector<Command> commands, previous;
+    std::vector<compose::Box> tinted;  // regions the debug view tinted last frame
+    Color lastClear;
+    int lastW = 0, lastH = 0;
+
+    // The output box of points placed by m, widened a pixel for edges and rounding.
+    static compose::Box BoundsOf(std::initializer_list<Vec2> pts, const Affine2D& m)
+    {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (Vec2 p : pts) {
+            const Vec2 q = m.Apply(p);
+            x0 = std::min(x0, q.x);
+            y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x);
+            y1 = std::max(y1, q.y);
+        }
+        auto i = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+        return {i(std::floor(x0)) - 1, i(std::floor(y0)) - 1, i(std::ceil(x1)) + 2, i(std::ceil(y1)) + 2};
+    }
+
+    // While the layers are recorded: keeps the draw (true, the caller stops there).
+    bool Record(Hasher& h, const Affine2D& view, compose::Box bounds, std::function<void()> draw)
+    {
+        if (!recording)
+            return false;
+        const compose::Box clip = ClipBox();
+        h.Add(view, clip);
+        bounds = bounds.Intersect(clip);
+        if (!bounds.Empty())
+            commands.push_back({h.h, bounds, clip, std::move(draw)});
+        return true;
+    }
+
+    // The regions to draw again: where a draw of this frame or the last one has no equal in
+    // the other (same key, same order), on a grid of 32-pixel cells, as few rectangles as rows allow.
+    std::vector<compose::Box> DirtyRegions(int w, int h, bool whole)
+    {
+        if (whole)
+            return {{0, 0, w, h}};
+        constexpr int kCell = 32;
+        const int gw = (w + kCell - 1) / kCell, gh = (h + kCell - 1) / kCell;
+        std::vector<uint8_t> marked(static_cast<size_t>(gw) * gh, 0);
+        auto mark = [&](const compose::Box& b) {
+            const compose::Box c = b.Intersect({0, 0, w, h});
+            if (c.Empty())
+                return;
+            for (int y = c.y0 / kCell; y <= (c.y1 - 1) / kCell; ++y)
+                for (int x = c.x0 / kCell; x <= (c.x1 - 1) / kCell; ++x)
+                    marked[static_cast<size_t>(y) * gw + x] = 1;
+        };
+        std::unordered_map<uint64_t, std::vector<int>> byKey;
+        for (int i = 0; i < static_cast<int>(previous.size()); ++i)
+            byKey[previous[static_cast<size_t>(i)].key].push_back(i);
+        std::unordered_map<uint64_t, size_t> next;  // per key: the first candidate not yet passed
+        std::vector<uint8_t> matched(previous.size(), 0);
+        int last = -1;
+        for (const Command& c : commands) {
+            auto it = byKey.find(c.key);
+            bool found = false;
+            if (it != byKey.end()) {
+                size_t& k = next[c.key];
+                while (k < it->second.size() && it->second[k] <= last)
+                    ++k;
+                if (k < it->second.size()) {
+                    last = it->second[k++];
+                    matched[static_cast<size_t>(last)] = 1;
+                    found = true;
+                }
+            }
+            if (!found)
+                mark(c.bounds);
+        }
+        for (size_t i = 0; i < previous.size(); ++i)
+            if (!matched[i])
+                mark(previous[i].bounds);
+        for (const compose::Box& b : tinted)
+            mark(b);
+        // Runs of marked cells per row; a run below one of the same columns extends it.
+        std::vector<compose::Box> out;
+        std::vector<size_t> open, now;
+        for (int y = 0; y < gh; ++y) {
+            now.clear();
+            for (int x = 0; x < gw;) {
+                if (!marked[static_cast<size_t>(y) * gw + x]) {
+                    ++x;
+                    continue;
+                }
+                int e = x;
+                while (e < gw && marked[static_cast<size_t>(y) * gw + e])
+                    ++e;
+                const compose::Box run{x * kCell, y * kCell, std::min(w, e * kCell), std::min(h, (y + 1) * kCell)};
+                auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
+                    return out[i].x0 == run.x0 && out[i].x1 == run.x1;
+                });
+                if (above != open.end()) {
+                    out[*above].y1 = run.y1;
+                    now.push_back(*above);
+                } else {
+                    out.push_back(run);
+                    now.push_back(out.size() - 1);
+                }
+                x = e;
+            }
+            open.swap(now);
+        }
+        return out;
+    }
+
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaled;
     std::list<ScaledKey> scaledLru;
     size_t scaledBytes = 0;
@@ -572,6 +711,19 @@ void Renderer::DrawImage(const Texture& texture, const Rect& dest, const Affine2
         return;
     RefitIfNeeded();
     const Affine2D mm = view * m;
+    if (impl->recording) {
+        auto keep = texture.weak_from_this().lock();
+        if (!keep)
+            return;
+        Hasher h;
+        h.Add(1, texture.serial, dest, m, how.source, how.tint, how.fill.method, how.fill.origin, how.fill.amount,
+              how.fill.clockwise, how.sliceLeft, how.sliceTop, how.sliceRight, how.sliceBottom, how.flipX, how.flipY,
+              how.blend);
+        const Rect d = dest;
+        impl->Record(h, view, Impl::BoundsOf({{d.x, d.y}, {d.x + d.w, d.y}, {d.x, d.y + d.h}, {d.x + d.w, d.y + d.h}}, mm),
+                     [this, keep, d, m, how] { DrawImage(*keep, d, m, how); });
+        return;
+    }
     const SDL_Color col = ToSdl(how.tint);
     const float tw = static_cast<float>(texture.Width()), th = static_cast<float>(texture.Height());
     Rect src = how.source;
@@ -720,6 +872,13 @@ void Renderer::FillRect(const Rect& r, const Affine2D& m, Color color)
 {
     RefitIfNeeded();
     const Affine2D mm = view * m;
+    if (impl->recording) {
+        Hasher h;
+        h.Add(2, r, m, color);
+        impl->Record(h, view, Impl::BoundsOf({{r.x, r.y}, {r.x + r.w, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}}, mm),
+                     [this, r, m, color] { FillRect(r, m, color); });
+        return;
+    }
     if (impl->Composites() && std::fabs(mm.b) < 1e-6f && std::fabs(mm.c) < 1e-6f && mm.a > 0 && mm.d > 0) {
         if (r.w <= 0 || r.h <= 0)
             return;
@@ -761,6 +920,13 @@ void Renderer::FillRoundedRect(const Rect& r, float radius, const Affine2D& m, C
     }
     RefitIfNeeded();
     const Affine2D mm = view * m;
+    if (impl->recording) {
+        Hasher h;
+        h.Add(3, r, radius, m, color);
+        impl->Record(h, view, Impl::BoundsOf({{r.x, r.y}, {r.x + r.w, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}}, mm),
+                     [this, r, radius, m, color] { FillRoundedRect(r, radius, m, color); });
+        return;
+    }
     const int seg = ArcSegments(radius * mm.UniformScale());
     std::vector<Vec2> pts;
     const Vec2 centres[4] = {{r.x + r.w - radius, r.y + radius},
@@ -786,6 +952,14 @@ void Renderer::FillCircle(Vec2 centre, float radius, const Affine2D& m, Color co
         return;
     RefitIfNeeded();
     const Affine2D mm = view * m;
+    if (impl->recording) {
+        Hasher h;
+        h.Add(4, centre, radius, m, color);
+        const float x0 = centre.x - radius, y0 = centre.y - radius, x1 = centre.x + radius, y1 = centre.y + radius;
+        impl->Record(h, view, Impl::BoundsOf({{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, mm),
+                     [this, centre, radius, m, color] { FillCircle(centre, radius, m, color); });
+        return;
+    }
     const int seg = 4 * ArcSegments(radius * mm.UniformScale());
     std::vector<Vec2> pts;
     for (int i = 0; i < seg; ++i) {
@@ -806,6 +980,17 @@ void Renderer::DrawLine(Vec2 from, Vec2 to, float thickness, const Affine2D& m, 
         return;
     RefitIfNeeded();
     const Affine2D mm = view * m;
+    if (impl->recording) {
+        Hasher h;
+        h.Add(5, from, to, thickness, m, color);
+        const float t = thickness;
+        impl->Record(h, view,
+                     Impl::BoundsOf({{from.x - t, from.y - t}, {from.x + t, from.y + t}, {to.x - t, to.y - t},
+                                     {to.x + t, to.y + t}},
+                                    mm),
+                     [this, from, to, thickness, m, color] { DrawLine(from, to, thickness, m, color); });
+        return;
+    }
     Vec2 n{-d.y / len * thickness * 0.5f, d.x / len * thickness * 0.5f};
     const SDL_Color c = ToSdl(color);
     SDL_Vertex a = V(mm, from + n, c, {}), b = V(mm, to + n, c, {}), e = V(mm, to - n, c, {}),
@@ -821,6 +1006,26 @@ void Renderer::DrawTriangles(const std::vector<Vertex>& vertices, const Texture*
     SDL_Texture* tex = texture ? texture->Native() : nullptr;
     if (texture && !tex)
         return;
+    if (impl->recording) {
+        std::shared_ptr<const Texture> keep = texture ? texture->weak_from_this().lock() : nullptr;
+        if (texture && !keep)
+            return;
+        Hasher h;
+        h.Add(6, texture ? texture->serial : 0, blend);
+        h.Bytes(vertices.data(), vertices.size() * sizeof(Vertex));
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const Vertex& v : vertices) {
+            x0 = std::min(x0, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            x1 = std::max(x1, v.position.x);
+            y1 = std::max(y1, v.position.y);
+        }
+        if (vertices.empty())
+            return;
+        impl->Record(h, view, Impl::BoundsOf({{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, view),
+                     [this, keep, vertices, blend] { DrawTriangles(vertices, keep.get(), blend); });
+        return;
+    }
     auto& out = impl->scratch;
     out.clear();
     out.reserve(vertices.size());
@@ -1070,8 +1275,18 @@ void Renderer::RenderFrame()
     impl->stats.drawCalls = 0;
     impl->stats.triangles = 0;
     impl->stats.composited = 0;
+    impl->stats.dirtyRegions = 0;
     impl->clips.clear();
     impl->ApplyClip();
+    if (impl->retained && impl->Composites()) {
+        RenderRetained();
+        return;
+    }
+    impl->wholeNext = true;
+    {
+        const Vec2 out = OutputSize();
+        impl->stats.redrawnPixels = static_cast<long>(out.x) * static_cast<long>(out.y);
+    }
     const SDL_Color c = ToSdl(clearColor);
     SDL_SetRenderDrawColor(impl->device->renderer, c.r, c.g, c.b, 255);
     SDL_RenderClear(impl->device->renderer);
@@ -1086,6 +1301,69 @@ void Renderer::RenderFrame()
     }
     if (impl->headless)
         SDL_RenderFlush(impl->device->renderer);
+}
+
+void Renderer::RenderRetained()
+{
+    Impl& im = *impl;
+    im.commands.clear();
+    im.recording = true;
+    auto layers = im.layers;
+    for (auto& l : layers)
+        l.draw(*this);
+    im.recording = false;
+    if (!im.clips.empty()) {
+        Log::Warning("renderer: " + std::to_string(im.clips.size()) + " clip(s) left pushed at the end of a frame");
+        im.clips.clear();
+    }
+    SDL_Surface* target = im.Target();
+    const int w = target->w, h = target->h;
+    const bool whole = im.wholeNext || w != im.lastW || h != im.lastH || !(clearColor == im.lastClear);
+    const auto regions = im.DirtyRegions(w, h, whole);
+    SDL_RenderFlush(im.device->renderer);
+    const SDL_Color cc = ToSdl(clearColor);
+    long pixels = 0;
+    for (const compose::Box& r : regions) {
+        pixels += static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
+        compose::Fill(im.Frame(), r, r, cc.r, cc.g, cc.b, 255, false);
+        for (const Command& c : im.commands) {
+            const compose::Box in = c.clip.Intersect(r);
+            if (c.bounds.Intersect(r).Empty() || in.Empty())
+                continue;
+            im.clips.assign(1, SDL_Rect{in.x0, in.y0, in.x1 - in.x0, in.y1 - in.y0});
+            im.ApplyClip();
+            c.draw();
+        }
+    }
+    im.clips.clear();
+    im.ApplyClip();
+    SDL_RenderFlush(im.device->renderer);
+    im.tinted.clear();
+    if (im.showDirty) {
+        for (const compose::Box& r : regions)
+            compose::Fill(im.Frame(), r, r, 255, 0, 200, 70, false);
+        im.tinted = regions;
+    }
+    im.stats.redrawnPixels = pixels;
+    im.stats.dirtyRegions = static_cast<int>(regions.size());
+    im.previous.swap(im.commands);
+    im.commands.clear();
+    im.wholeNext = false;
+    im.lastW = w;
+    im.lastH = h;
+    im.lastClear = clearColor;
+}
+
+void Renderer::SetRetained(bool on)
+{
+    impl->retained = on;
+    impl->wholeNext = true;
+}
+
+void Renderer::SetShowDirty(bool on)
+{
+    impl->showDirty = on;
+    impl->wholeNext = true;
 }
 
 std::vector<uint8_t> Renderer::ReadPixels(int* width, int* height) const
@@ -1143,7 +1421,11 @@ RenderStats Renderer::Stats() const
     return s;
 }
 
-void Renderer::SetPixelPath(PixelPath p) { impl->pixelPath = p; }
+void Renderer::SetPixelPath(PixelPath p)
+{
+    impl->pixelPath = p;
+    impl->wholeNext = true;
+}
 
 PixelPath Renderer::GetPixelPath() const { return impl->pixelPath; }
 

@@ -32,7 +32,7 @@ class World;
 struct RenderDevice;
 
 // A picture on the renderer. Created by Renderer::LoadTexture / CreateTexture.
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     ~Texture();
     Texture(const Texture&) = delete;
@@ -101,6 +101,8 @@ struct RenderStats {
     size_t scaledCopies = 0;     // pictures kept scaled to the size they are drawn at
     size_t scaledBytes = 0;
     int composited = 0;          // draws our own compositor made this frame
+    long redrawnPixels = 0;      // pixels of the frame drawn this frame (all of them unless retained)
+    int dirtyRegions = 0;        // rectangles redrawn this frame (retained frames)
 };
 
 // How a software frame (headless, or a window on the software renderer) makes its pixels.
@@ -205,12 +207,20 @@ public:
     PixelPath GetPixelPath() const;
     // Bounds the memory the scaled copies may take.
     void SetScaledCacheLimit(size_t maxBytes);
+    // Retained frames (software frames on the cached path, on by default): the layers' draws are
+    // recorded, compared with the last frame's, and only the regions where a draw appeared,
+    // went, moved or changed are cleared and drawn again; a frame where nothing changed draws
+    // nothing. Off: every frame is drawn whole.
+    void SetRetained(bool on);
+    // Tints the regions redrawn each frame (the --show-dirty debug view).
+    void SetShowDirty(bool on);
 
     struct Impl;
 
 private:
     explicit Renderer(std::unique_ptr<Impl> impl);
     void RefitIfNeeded();
+    void RenderRetained();
     std::unique_ptr<Impl> impl;
     Vec2 designSize{1080.0f, 1920.0f};
     bool fitView = true;

@@ -82,6 +82,21 @@ TEST(PixelPath, BusiestStageMatchesSdlsRenderer)
         const double e = Compare(*renderer);
         EXPECT_LT(e, kMaxRmse) << "frame " << i << " of the shift";
     }
+    // Retained frames through more of the shift and a new line: each drawn from its dirty regions
+    // only, the last one equal to the frame drawn whole.
+    LineDrawer::Instance().DrawLine({1, 1}, {6, 10}, LineLinkType::TwoPoint, {1, 0}, {6, 0}, false);
+    long fewest = 1080L * 1920;
+    for (int i = 0; i < 30; ++i) {
+        world.Step();
+        renderer->RenderFrame();
+        fewest = std::min(fewest, renderer->Stats().redrawnPixels);
+    }
+    EXPECT_LT(fewest, 1080L * 1920 / 2) << "frames redraw what changed, not the whole screen";
+    const auto retained = renderer->ReadPixels();
+    renderer->SetRetained(false);
+    renderer->RenderFrame();
+    EXPECT_LT(Rmse(retained, renderer->ReadPixels()), 1e-4);
+    renderer->SetRetained(true);
     EXPECT_GT(renderer->Stats().composited, 100) << "the tiles go through the compositor";
     EXPECT_GT(renderer->Stats().scaledCopies, 0u);
     fs::remove(storePath);
