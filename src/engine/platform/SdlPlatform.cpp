@@ -62,6 +62,10 @@ public:
             }
         }
         Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        // SDL would otherwise present a software renderer's window surface through an OpenGL
+        // texture, which is the very cost the software path avoids.
+        if (software)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!software)
             renderer = SDL_CreateRenderer(window, -1, flags);
         if (!renderer)
