@@ -1,6 +1,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -28,6 +30,18 @@ std::string OpenGlDriver()
     return name;
 }
 
+// Linux lists its GPUs under /dev/dri; with none there, any OpenGL is a software one, and
+// loading it only to ask would cost the tens of megabytes the software path saves.
+bool NoGpuDevice()
+{
+#ifdef __linux__
+    std::error_code ec;
+    return !std::filesystem::exists("/dev/dri", ec) || std::filesystem::is_empty("/dev/dri", ec);
+#else
+    return false;
+#endif
+}
+
 bool SoftwareGl(const std::string& driver)
 {
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader", "Basic Render"})
@@ -53,7 +67,10 @@ public:
         }
         using Choice = WindowOptions::RendererChoice;
         bool software = o.renderer == Choice::Software;
-        if (o.renderer == Choice::Auto) {
+        if (o.renderer == Choice::Auto && NoGpuDevice()) {
+            Log::Info("renderer: no GPU device (/dev/dri); drawing with the CPU compositor (--renderer gpu for OpenGL)");
+            software = true;
+        } else if (o.renderer == Choice::Auto) {
             const std::string driver = OpenGlDriver();
             if (SoftwareGl(driver)) {
                 Log::Info("renderer: the OpenGL driver is a software one (" + driver +
