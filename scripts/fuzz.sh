@@ -46,7 +46,10 @@ make_seeds() {
   cp "$dir/picture/rgba.png" "$dir/pack-src/ui/lock.png"
   printf '{"emitters":[]}' >"$dir/pack-src/burst.effect.json"
   printf 'plain text' >"$dir/pack-src/note.txt"
-  "$build/bin/vossik-pack" build --name seed --from "$dir/pack-src" --out "$dir/pack/seed" >/dev/null
+  "$build/bin/vossik-pack" build --name seed --from "$dir/pack-src" --out "$dir/pack-src.pack" >/dev/null
+  # The pack target's first byte: 1 takes the checksums as they are, 0 makes them right.
+  { printf '\001'; cat "$dir/pack-src.pack"; } >"$dir/pack/as-is"
+  { printf '\000'; cat "$dir/pack-src.pack"; } >"$dir/pack/checksummed"
   touch "$dir/.made"
 }
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

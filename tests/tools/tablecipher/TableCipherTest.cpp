@@ -136,4 +136,10 @@ TEST(TableTool, ExitsWithTheReasonOnABadTable)
     std::string output;
     EXPECT_EQ(RunCommand(std::string(VOSSIK_TABLES_TOOL) + " --out " + out.path + " " + bad, output), 1);
     EXPECT_NE(output.find(bad + ": record 1 (id 1): field \"type\""), std::string::npos) << output;
+
+    // Nested 100,000 deep: refused with the file's name, not a stack overflow.
+    const std::string deep = in.Write("SkinInfo.json", "{\"data\": [{\"id\": " + std::string(100000, '[') +
+                                                           std::string(100000, ']') + "}]}");
+    EXPECT_EQ(RunCommand(std::string(VOSSIK_TABLES_TOOL) + " --out " + out.path + " " + deep, output), 1);
+    EXPECT_NE(output.find(deep + ": not a JSON document: nested more than"), std::string::npos) << output;
 }
