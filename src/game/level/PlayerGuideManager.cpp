@@ -1,6 +1,7 @@
 #include "game/level/PlayerGuideManager.h"
 
 #include "game/board/BoardView.h"
+#include "game/infra/Dbg.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/level/GameManager.h"
@@ -92,6 +93,8 @@ void PlayerGuideManager::OnOperateAdd(bool linked)
         return;
     ModelViews::Get().CloseGuide();
     ++guideStep;
+    Dbg::Log("tutorial: step " + std::to_string(guideStep) + " of " + std::to_string(GuideSteps().size()) +
+             (linked ? " linked" : " failed"));
     Messenger::Broadcast(MsgDefine::OnGameGuideOperate);
     StartRoutine(AfterOperateRoutine(linked), "AfterOperateRoutine");
 }

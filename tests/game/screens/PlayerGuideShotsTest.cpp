@@ -26,6 +26,7 @@
 #include "game/stage/GameViewManager.h"
 #include "game/entry/PlayLevel.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/bindings/GameStage/GameStageBinder.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/GRoot.h"
 

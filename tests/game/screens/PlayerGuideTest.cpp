@@ -20,11 +20,13 @@
 #include "game/level/GameManager.h"
 #include "game/level/PlayerGuideManager.h"
 #include "game/localisation/PlatformLanguage.h"
+#include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/screens/ModelViewsUI.h"
 #include "game/screens/ingame/PlayerGuideUI_UIView.h"
+#include "game/screens/menu/GetPropUI_UIView.h"
 #include "game/screens/menu/GuideUI_UIView.h"
 #include "game/stage/GameViewManager.h"
 #include "game/entry/PlayLevel.h"
@@ -250,7 +252,8 @@ TEST_F(Guide, BombClearButtonOnThePropGuideDoesNothingWhileOneIsOwnedAndNoBombTi
 {
     PlayerPropInfo& props = PlayerDataManager::Instance().propInfo();
     PlayerSettingComponent::SaveSetting(PlayerSettingEnum::PlyerGuideLevel, 9);
-    Start(2);
+    UserInfo::CurLevel = 5;  // every prop unlocked
+    Start(5);
     props.OnPropNumChange(2, 1 - props.GetPropNum(2));
     ModelViews::Get().ShowPropGuide(2);
     auto& bar = *View()->PropBar();
@@ -260,9 +263,18 @@ TEST_F(Guide, BombClearButtonOnThePropGuideDoesNothingWhileOneIsOwnedAndNoBombTi
     EXPECT_EQ(Shown(), Type::Prop);
     EXPECT_EQ(props.GetPropNum(2), 1);
 
+    // With none owned it opens the prop offer for it.
+    props.OnPropNumChange(2, -props.GetPropNum(2));
+    ModelViews::Get().ShowPropGuide(2);
+    TapObject(*bar.m_MagicBtn);
+    Seconds(0.1);
+    EXPECT_TRUE(ModelViews::Get().IsPropOfferShowing());
+    UIManager::Instance().CloseUI<GetPropUI_UIView>();
+
     // The shuffle button uses its prop and closes the guide.
+    ModelViews::Get().ShowPropGuide(3);
     props.OnPropNumChange(3, 2 - props.GetPropNum(3));
-    TapObject(*bar.m_WashBtn);
+    TapObject(*View()->PropBar()->m_WashBtn);
     Seconds(0.1);
     EXPECT_EQ(View(), nullptr);
     EXPECT_EQ(props.GetPropNum(3), 1);
