@@ -14,6 +14,7 @@
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
+#include "game/ui/UIExtension.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
@@ -225,7 +226,12 @@ void PlayerGuideUI_UIView::ShowTileInfoGuide(TileTypeEnum tileType)
     bubble.SetY(bubbleY);
     uikit::GObject& desc = top ? *com->m_GuideDescTop : *com->m_GuideDescBottom;
     desc.SetY(bubbleY + (bubble.height() - desc.height()) * 0.5f);
-    com->m_TapHint->SetY(top ? bubbleY - 90 : bubbleY + bubble.height() + 20);
+}
+
+void PlayerGuideUI_UIView::OnLanguage()
+{
+    if (GUI_PlayerGuideUI* com = guideUI.Get())
+        UIExtension::SetLang(com->m_TapHint, "Menu");
 }
 
 void PlayerGuideUI_UIView::UpdateByFrame()

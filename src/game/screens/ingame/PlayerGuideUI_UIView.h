@@ -34,6 +34,7 @@ public:
     void OnShown() override;
     void OnHidden() override;
     void UpdateByFrame() override;
+    void OnLanguage() override;
 
     void OpenMask();
     void ShowMoveGuide(int32_t id1, int32_t id2);
