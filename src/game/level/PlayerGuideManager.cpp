@@ -1,6 +1,7 @@
 #include "game/level/PlayerGuideManager.h"
 
 #include "game/board/BoardView.h"
+#include "game/board/MapManager.h"
 #include "game/infra/Dbg.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
@@ -58,7 +59,10 @@ void PlayerGuideManager::StartGuide()
     const int32_t stored = PlayerSettingComponent::ReadInt(PlayerSettingEnum::PlyerGuideLevel);
     switch (level) {
     case 1:
-        StartRoutine(MoveGuideRoutine(0.5f), "MoveGuideRoutine");
+        if (HasGuidedTiles())
+            StartRoutine(MoveGuideRoutine(0.5f), "MoveGuideRoutine");
+        else
+            guideStep = static_cast<int32_t>(GuideSteps().size());
         break;
     case 2:
         if (stored < 2)
@@ -85,6 +89,20 @@ void PlayerGuideManager::StartGuide()
     }
     // Also when no guide was due: replaying a lower level brings the guides above it back.
     PlayerSettingComponent::SaveSetting(PlayerSettingEnum::PlyerGuideLevel, level);
+}
+
+bool PlayerGuideManager::HasGuidedTiles()
+{
+    // The guided pairs name the tiles of level 1's fixed layout; a board without them (a level
+    // table that changed it) would otherwise lock every tile for good.
+    MapManager& map = MapManager::Instance();
+    for (const GuideStep& step : GuideSteps())
+        if (!map.GetTile(step.id1) || !map.GetTile(step.id2)) {
+            Dbg::LogWarning("tutorial: level 1 lacks the guided tiles " + std::to_string(step.id1) + " and " +
+                            std::to_string(step.id2) + "; it is played without the tutorial");
+            return false;
+        }
+    return true;
 }
 
 void PlayerGuideManager::OnOperateAdd(bool linked)

@@ -43,6 +43,7 @@ private:
     engine::Routine TileInfoRoutine(TileTypeEnum tileType, int32_t propId);
     engine::Routine PropGuideRoutine(int32_t propId, float seconds);
     void StopGuides();
+    static bool HasGuidedTiles();
 
     int32_t guideStep = 0;
     bool gameLost = false;  // set by the first loss of any level, kept for the run
