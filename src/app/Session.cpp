@@ -175,8 +175,10 @@ bool Driver::Loading()
     };
     if (!RunUntil(menuReady, "the main menu", 600))
         return false;
-    std::printf("loading: %s, logged in; the main menu shows level %d, energy %d\n",
-                UserInfo::NewPlayer() ? "not registered" : "account ready", PlayerDataManager::Instance().GetPlayerLevel(),
+    const auto* loading = ui.GetUI<LoadingUI_UIView>();
+    std::printf("loading: %s and logged in; the main menu shows level %d, energy %d\n",
+                loading && loading->RegisteredThisStart() ? "registered a new account" : "a returning account",
+                PlayerDataManager::Instance().GetPlayerLevel(),
                 PlayerDataManager::Instance().freaquencyInfo().GetPlayerFrequency());
     std::fflush(stdout);
     Shot("menu");

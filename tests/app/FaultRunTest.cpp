@@ -16,7 +16,7 @@
 #include "BuildSettings.h"
 #include "GameProcess.h"
 #include "engine/KeyValueStore.h"
-#include "game/net/Ciphers.h"
+#include "wire/Ciphers.h"
 #include "tools/tablecipher/TableCipher.h"
 
 namespace fs = std::filesystem;

@@ -172,6 +172,7 @@ TEST_F(SessionRun, AFreshPlayerRegistersOnceWinsThreeLevelsAndTheServerAgreesThe
         Game game(config, data, {"--autoplay", "--session", "3"});
         ASSERT_EQ(game.Wait(), 0) << game.Output();
         const std::string out = game.Output();
+        EXPECT_NE(out.find("loading: registered a new account and logged in"), std::string::npos) << out;
         for (int level = 1; level <= 3; ++level)
             EXPECT_NE(out.find("level " + std::to_string(level) + " won"), std::string::npos) << out;
         const std::string log = ReadFile(data / "vossik.log");
@@ -192,6 +193,7 @@ TEST_F(SessionRun, AFreshPlayerRegistersOnceWinsThreeLevelsAndTheServerAgreesThe
         const size_t firstRun = ReadFile(data / "vossik.log").size();  // the log is appended to
         Game game(config, data, {"--autoplay", "--session", "1"});
         ASSERT_EQ(game.Wait(), 0) << game.Output();
+        EXPECT_NE(game.Output().find("loading: a returning account and logged in"), std::string::npos) << game.Output();
         EXPECT_NE(game.Output().find("level 4 won"), std::string::npos) << game.Output();
         const std::string log = ReadFile(data / "vossik.log").substr(firstRun);
         EXPECT_EQ(Count(log, "start regist user"), 0) << "a returning player logs in only";

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DevServer.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 using testnet::DevConfig;
 using testnet::DevServer;

@@ -26,7 +26,7 @@
 
 #include "DevServer.h"
 #include "PgTest.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;

@@ -138,6 +138,7 @@ engine::Routine LoadingUI_UIView::LoadRoutine()
     std::weak_ptr<Flags> f = flags;
     if (UserInfo::NewPlayer()) {
         flags->registered = false;
+        registeredThisStart = true;
         Dbg::Log("start regist user");
         NetManager::Instance().Regist(
             [f] {

@@ -29,6 +29,8 @@ public:
     bool TimeSynced() const { return flags->timeSynced; }
     bool Registered() const { return flags->registered; }
     bool LoggedIn() const { return flags->loggedIn; }
+    // This start registered a new account (the stored token was still the marker).
+    bool RegisteredThisStart() const { return registeredThisStart; }
     // Seconds the routine spent in its own prescribed waits (the checks every 0.5 s and 0.3 s
     // and the bar's 0.3 s), counted in game time; the start-up benchmark subtracts them.
     static double PrescribedWaitSeconds() { return prescribedWait; }
@@ -47,5 +49,6 @@ private:
     std::shared_ptr<Flags> flags = std::make_shared<Flags>();
     engine::RoutineHandle routine;
     int progress = -1;
+    bool registeredThisStart = false;
     static inline double prescribedWait = 0;
 };
