@@ -51,8 +51,12 @@ double Compare(engine::Renderer& r)
     r.SetPixelPath(engine::PixelPath::Sdl);
     r.RenderFrame();
     const auto reference = r.ReadPixels();
+    if (const char* dir = std::getenv("VOSSIK_PIXELPATH_DUMP"))
+        r.SavePng(std::string(dir) + "/last_sdl.png");
     r.SetPixelPath(engine::PixelPath::Cached);
     r.RenderFrame();
+    if (const char* dir = std::getenv("VOSSIK_PIXELPATH_DUMP"))
+        r.SavePng(std::string(dir) + "/last_cached.png");
     return Rmse(reference, r.ReadPixels());
 }
 
