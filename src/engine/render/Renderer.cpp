@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <unordered_map>
 
@@ -105,7 +106,14 @@ struct Hasher {
     void Bytes(const void* p, size_t n)
     {
         const auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i)
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {  // a word at a time: vertex lists are long
+            uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+            h ^= h >> 29;
+        }
+        for (; i < n; ++i)
             h = (h ^ b[i]) * 1099511628211ull;
     }
     // Only for types without padding (floats, ints and structs of them).
