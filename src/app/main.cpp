@@ -76,8 +76,16 @@ int main(int argc, char** argv)
     stage::InstallBoardView();
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
-    if (!cl->gallery.empty())
-        return screengallery::Run(cl->gallery, cl->lang);
+    // The terminal gets warnings and errors; the log file gets every line.
+    engine::Log::SetConsoleThreshold(cl->verbose ? engine::Severity::Debug : engine::Severity::Warning);
+    if (!cl->gallery.empty()) {
+        try {
+            return screengallery::Run(cl->gallery, cl->lang);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vossik: the gallery cannot be written to %s: %s\n", cl->gallery.c_str(), e.what());
+            return 1;
+        }
+    }
 
     const std::string dataDir = cl->dataDir.empty() ? engine::DefaultDataDir() : cl->dataDir;
     if (!engine::EnsureDir(dataDir)) {
@@ -130,8 +138,18 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    auto media = engine::StartMedia(world, *platform, cl->screenshot,
-                                    cl->screenshotFrame > 0 ? cl->screenshotFrame : cl->frames);
+    // --screenshot-frame N captures while frame N is drawn; without it the last frame is drawn
+    // and written once the run is over.
+    engine::MediaOptions mo;
+    if (cl->screenshotFrame > 0) {
+        mo.screenshotPath = cl->screenshot;
+        mo.screenshotFrame = cl->screenshotFrame;
+    }
+    mo.headlessWidth = cl->width;
+    mo.headlessHeight = cl->height;
+    if (cl->headless)
+        world.input().screenSize = {static_cast<float>(cl->width), static_cast<float>(cl->height)};
+    auto media = std::make_unique<engine::MediaSession>(world, *platform, mo);
     if (media && media->renderer() && !engine::Fonts::Get("FONT", 32, false, false, false)) {
         // Every screen is text: without a font the game would run unreadable.
         std::fprintf(stderr, "vossik: no usable font: the game's font and the system's fonts cannot be opened\n");
@@ -187,6 +205,17 @@ int main(int argc, char** argv)
         engine::Log::Error(std::string("stopped: ") + e.what());
         std::fprintf(stderr, "vossik: %s\n", e.what());
         code = 1;
+    }
+    if (!cl->screenshot.empty() && cl->screenshotFrame <= 0) {
+        std::string shotError;
+        engine::Renderer* renderer = media ? media->renderer() : nullptr;
+        if (renderer)
+            renderer->RenderFrame();
+        if (!renderer || !renderer->SavePng(cl->screenshot, &shotError)) {
+            std::fprintf(stderr, "vossik: the screenshot %s cannot be written: %s\n", cl->screenshot.c_str(),
+                         renderer ? shotError.c_str() : "nothing is drawn");
+            code = code == 0 ? 1 : code;
+        }
     }
     media.reset();
     engine::Log::OpenFile({});

@@ -17,6 +17,7 @@
 #include "game/ui/GameBackUI_UIView.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
+#include "game/ui/UIHelper.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
 
@@ -124,10 +125,8 @@ void GameStage_UIView::OnConisChange()
     GUI_StageTopCom* top = topCom.Get();
     if (!top)
         return;
-    // The coin widget in mode -1: the coin balance (cash mode shows the cash text instead).
-    GUI_GoldCom* gold = top->m_GoldCom;
-    gold->m_GameMode->SetSelectedIndex(PlayerDataManager::Instance().PlayerType() ? 0 : 1);
-    gold->m_Number->SetText(std::to_string(PlayerDataManager::Instance().coinInfo().CoinsNum()));
+    // By the player type: the coin balance, or the cash balance in the language's cash form.
+    UIHelper::SetCoinCom(top->m_GoldCom, -1);
 }
 
 void GameStage_UIView::OnLotteryRed()
