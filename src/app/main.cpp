@@ -2,12 +2,16 @@
 // and store, builds the world and runs the frame loop windowed or headless.
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/FramePacing.h"
+#include "app/Recording.h"
 #include "app/ScreenGallery.h"
 #include "app/Session.h"
 #include "engine/KeyValueStore.h"
@@ -70,6 +74,30 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // A replay takes its seed, language, way in and frame size from the recording.
+    std::optional<recording::Script> script;
+    if (!cl->script.empty()) {
+        script = recording::Load(cl->script, error);
+        if (!script) {
+            std::fprintf(stderr, "vossik: %s\n", error.c_str());
+            return 2;
+        }
+        cl->seed = script->seed;
+        if (cl->lang.empty())
+            cl->lang = script->lang;
+        cl->playLevel = script->level;
+        cl->autoplay = false;  // the recorded taps include the built-in player's
+        cl->width = script->width;
+        cl->height = script->height;
+        if (cl->frames < 0) {
+            const double last = script->end ? *script->end : (script->taps.empty() ? 0 : script->taps.back().time) + 5;
+            // The times count from the first screen; the packs take some frames before it.
+            cl->frames = static_cast<long>(std::ceil(last * 60)) + app::DefaultHeadlessFrames;
+        }
+    }
+    if (!cl->record.empty() && !cl->seed)
+        cl->seed = std::random_device{}();  // a recording is replayed with the seed it was played with
+
     // The models open their screens through the screens' side of the seam, and the board
     // and level logic show the board on the stage.
     screens::InstallModelViews();
@@ -127,6 +155,29 @@ int main(int argc, char** argv)
     engine::World world(wo);
     world.SetStore(&store);
     world.input().multiTouchEnabled = false;
+    std::unique_ptr<recording::Recorder> recorder;
+    if (!cl->record.empty()) {
+        recording::Script header;
+        header.seed = *cl->seed;
+        header.lang = cl->lang.empty() ? PlatformLanguage::LanguageAndCountry() : cl->lang;
+        header.level = cl->playLevel;
+        header.width = static_cast<int>(world.input().screenSize.x);
+        header.height = static_cast<int>(world.input().screenSize.y);
+        if (cl->headless) {
+            header.width = cl->width;
+            header.height = cl->height;
+        }
+        recorder = std::make_unique<recording::Recorder>();
+        if (!recorder->Open(cl->record, header, world, error)) {
+            std::fprintf(stderr, "vossik: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    recording::Replayer* replayer = nullptr;
+    if (script) {
+        replayer = &world.CreateObject("ScriptReplay").AddComponent<recording::Replayer>();
+        replayer->Play(*script, world);
+    }
 
     std::unique_ptr<engine::Platform> platform;
     if (cl->headless) {
@@ -206,6 +257,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vossik: %s\n", e.what());
         code = 1;
     }
+    if (replayer && replayer->Missed() > 0)
+        std::fprintf(stderr, "vossik: %d of the script's taps found nothing to tap\n", replayer->Missed());
+    recorder.reset();
     if (!cl->screenshot.empty() && cl->screenshotFrame <= 0) {
         std::string shotError;
         engine::Renderer* renderer = media ? media->renderer() : nullptr;
