@@ -44,7 +44,10 @@ case "$action" in
     [ -n "$bindir" ] || { echo "pg-test-cluster: PostgreSQL is not installed (initdb not found; scripts/install-deps.sh installs it)" >&2; exit 1; }
     mkdir -p "$state"
     stop_cluster  # a cluster left over by an interrupted run
-    dir="$(mktemp -d "${TMPDIR:-/tmp}/vossik-pg.XXXXXX")"
+    # As root the folder goes to /tmp: the unprivileged owner must be able to reach it.
+    tmp="${TMPDIR:-/tmp}"
+    if [ "$(id -u)" -eq 0 ]; then tmp=/tmp; fi
+    dir="$(mktemp -d "$tmp/vossik-pg.XXXXXX")"
     echo "$dir" > "$state/pg.dir"
     if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$dir"; fi
     chmod 700 "$dir"

@@ -398,22 +398,25 @@ namespace {
 // makes room. False when every open session has a request going.
 bool MakeRoom(HttpServer::Shared& s)
 {
+    // Declared before the lock: the last owner of a session must let go of it only after the
+    // lock is released (its destructor takes the lock).
     std::shared_ptr<Session> oldest;
-    auto oldestSince = std::chrono::steady_clock::time_point::max();
     std::lock_guard<std::mutex> lock(s.mutex);
+    Session* pick = nullptr;
+    auto oldestSince = std::chrono::steady_clock::time_point::max();
     for (Session* p : s.sessions) {
         std::chrono::steady_clock::time_point since;
-        if (!p->Waiting(since) || since >= oldestSince)
-            continue;
-        // A session being destroyed waits for this lock and yields no owner here.
-        if (auto owner = p->weak_from_this().lock()) {
-            oldest = std::move(owner);
+        if (p->Waiting(since) && since < oldestSince) {
+            pick = p;
             oldestSince = since;
         }
     }
-    if (!oldest)
+    if (!pick)
         return false;
-    oldest->Evict();
+    // A session being destroyed waits for this lock and yields no owner: its slot is going anyway.
+    oldest = pick->weak_from_this().lock();
+    if (oldest)
+        oldest->Evict();
     return true;
 }
 

@@ -35,9 +35,9 @@ struct Economy {
 struct ServiceOptions {
     ciphers::Bytes requestKey;      // 32 bytes
     int64_t tsWindowMs = 5 * 60000;  // how far a request's "Ts" may be from the server clock
-    int64_t answerKeepMs = 86400000; // how long the answer of a request with a "ReqId" is kept
     std::optional<uint64_t> seed;   // wheel prizes; random when absent
     Economy economy;
+    int64_t answerKeepMs = 86400000;  // how long the answer of a request with a "ReqId" is kept
 };
 
 struct Reply {

@@ -24,10 +24,15 @@
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/playerdata/PlayerTaskInfo.h"
+#include "game/screens/menu/CionBackUI_UIView.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/ui/GameBackUI_UIView.h"
+#include "game/screens/menu/GetFrequencyUI_UIView.h"
+#include "game/screens/menu/GetPropUI_UIView.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/ShopUI_UIView.h"
+#include "game/screens/menu/SubmitInfoUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
@@ -111,10 +116,13 @@ std::vector<Screen> Screens()
          byName("SettlementUI_UIView", GameSettlementEnum::Lose_TimeDown)},
         {"ReviveUI", "ReviveUI_UIView", Over::Stage, byName("ReviveUI_UIView", GameSettlementEnum::Lose_TimeDown)},
         {"PauseUI", "PauseUI_UIView", Over::Stage, byName("PauseUI_UIView")},
-        {"GetPropUI", "GetPropUI_UIView", Over::Stage, byName("GetPropUI_UIView", int32_t{4})},
+        {"GetPropUI", "GetPropUI_UIView", Over::Stage, [] { UIManager::Instance().OpenUI<GetPropUI_UIView>(int32_t{4}); }},
+        {"ShopUI", "ShopUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<ShopUI_UIView>(); }},
+        {"GetFrequencyUI", "GetFrequencyUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<GetFrequencyUI_UIView>(); }},
+        {"CionBackUI", "CionBackUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<CionBackUI_UIView>(); }},
+        {"SubmitInfoUI", "SubmitInfoUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<SubmitInfoUI_UIView>(); }},
     };
-    for (const char* v : {"ShopUI_UIView", "GetFrequencyUI_UIView", "CionBackUI_UIView", "SubmitInfoUI_UIView",
-                          "LotteryUI_UIView", "PiggyBankUI_UIView", "OpenBoxUI_UIView", "StarUI_UIView", "TaskUI_UIView",
+    for (const char* v : {"LotteryUI_UIView", "PiggyBankUI_UIView", "OpenBoxUI_UIView", "StarUI_UIView", "TaskUI_UIView",
                           "ThemeUI_UIView", "SettingUI_UIView", "GuideUI_UIView"}) {
         const std::string name(v);
         s.push_back({name.substr(0, name.find('_')), name, Over::Menu, byName(v)});

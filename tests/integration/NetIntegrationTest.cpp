@@ -1,7 +1,6 @@
 // The game's server client (NetManager, HttpTask, UserInfo) in a headless world against the real
 // vossik-server on loopback, with a throwaway authority and certificate.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DevServer.h"
+#include "QueryDb.h"
 #include "LossyProxy.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
@@ -33,6 +33,7 @@
 using json = nlohmann::json;
 using testnet::DevConfig;
 using testnet::DevServer;
+using testnet::QueryInt;
 
 namespace {
 
@@ -139,20 +140,6 @@ std::vector<std::string> Keys(const std::string& jsonText)
     for (auto it = j.begin(); it != j.end(); ++it)
         keys.push_back(it.key());
     return keys;
-}
-
-int64_t QueryInt(const std::string& db, const std::string& sql)
-{
-    sqlite3* h = nullptr;
-    int64_t v = -1;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            v = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(h);
-    return v;
 }
 
 struct NetIntegration : ::testing::Test {

@@ -7,9 +7,13 @@
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/playerdata/GetThemeUIInfo.h"
+#include "game/screens/menu/CionBackUI_UIView.h"
 #include "game/playerdata/ConfirmUIData.h"
+#include "game/screens/menu/GetFrequencyUI_UIView.h"
+#include "game/screens/menu/GetPropUI_UIView.h"
 #include "game/screens/menu/GetThemeUI_UIView.h"
 #include "game/screens/menu/LotteryUI_UIView.h"
+#include "game/screens/menu/ShopUI_UIView.h"
 #include "game/screens/menu/StarUI_UIView.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
@@ -28,18 +32,18 @@ public:
     void OpenSettlement(GameSettlementEnum result) override { UI().OpenUI<SettlementUI_UIView>(result); }
     void OpenPause() override { UI().OpenUI<PauseUI_UIView>(); }
 
-    void OpenPropOffer(int32_t propId) override { UI().OpenUI("GetPropUI_UIView", propId); }
-    bool IsPropOfferShowing() const override { return UI().GetShowingUI("GetPropUI_UIView") != nullptr; }
-    void OpenEnergyScreen() override { UI().OpenUI("GetFrequencyUI_UIView"); }
+    void OpenPropOffer(int32_t propId) override { UI().OpenUI<GetPropUI_UIView>(propId); }
+    bool IsPropOfferShowing() const override { return UI().GetShowingUI<GetPropUI_UIView>() != nullptr; }
+    void OpenEnergyScreen() override { UI().OpenUI<GetFrequencyUI_UIView>(); }
     void OpenShop() override
     {
-        if (!UI().GetShowingUI("ShopUI_UIView"))
-            UI().OpenUI("ShopUI_UIView");
+        if (!UI().GetShowingUI<ShopUI_UIView>())
+            UI().OpenUI<ShopUI_UIView>();
     }
     void OpenWallet() override
     {
-        if (!UI().GetShowingUI("CionBackUI_UIView"))
-            UI().OpenUI("CionBackUI_UIView");
+        if (!UI().GetShowingUI<CionBackUI_UIView>())
+            UI().OpenUI<CionBackUI_UIView>();
     }
     void OpenLottery() override { UI().OpenUI<LotteryUI_UIView>(); }
 

@@ -29,6 +29,7 @@
 #include "game/screens/ingame/PauseUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
+#include "game/screens/menu/GetFrequencyUI_UIView.h"
 #include "game/screens/menu/GetThemeUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/OpenBoxUI_UIView.h"
@@ -49,23 +50,6 @@ namespace {
 using boardtest::json;
 using namespace Menu;
 
-// Views that stand in for the screens of other pieces: they open on their own package
-// components and close when the test says.
-class StandIn : public BaseUIView {
-public:
-    void OnOpen(const std::any& d) override { data = d; }
-    void OnShown() override {}
-    void OnHidden() override {}
-    std::any data;
-};
-#define STAND_IN(Name)                      \
-    class Name : public StandIn {           \
-    public:                                 \
-        static const ViewInfo& Info();      \
-    };                                      \
-    VOSSIK_VIEW(Name, "Menu")
-STAND_IN(GetFrequencyUI_UIView)
-#undef STAND_IN
 
 class InGame : public boardtest::GameTest {
 protected:
@@ -126,7 +110,6 @@ protected:
         PlatformController::Init();
 
         screens::InstallModelViews();
-        UIManager::RegisterViewType<GetFrequencyUI_UIView>();
         UIManager::Instance().LoadABPackage();
         ASSERT_NE(UIManager::Instance().OpenUI<GameStage_UIView>(), nullptr);
         // No server in these tests: the pass raises the level as the server's answer would.

@@ -1,5 +1,8 @@
 #include "game/screens/menu/MenuScreens.h"
 
+#include "game/screens/menu/CionBackUI_UIView.h"
+#include "game/screens/menu/GetFrequencyUI_UIView.h"
+#include "game/screens/menu/GetPropUI_UIView.h"
 #include "game/screens/menu/GetThemeUI_UIView.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/LotteryUI_UIView.h"
@@ -7,7 +10,9 @@
 #include "game/screens/menu/OpenBoxUI_UIView.h"
 #include "game/screens/menu/PiggyBankUI_UIView.h"
 #include "game/screens/menu/SettingUI_UIView.h"
+#include "game/screens/menu/ShopUI_UIView.h"
 #include "game/screens/menu/StarUI_UIView.h"
+#include "game/screens/menu/SubmitInfoUI_UIView.h"
 #include "game/screens/menu/TaskUI_UIView.h"
 #include "game/screens/menu/ThemeUI_UIView.h"
 #include "game/ui/UIManager.h"
@@ -24,6 +29,11 @@ void RegisterViews()
     UIManager::RegisterViewType<ThemeUI_UIView>();
     UIManager::RegisterViewType<GetThemeUI_UIView>();
     UIManager::RegisterViewType<SettingUI_UIView>();
+    UIManager::RegisterViewType<ShopUI_UIView>();
+    UIManager::RegisterViewType<GetPropUI_UIView>();
+    UIManager::RegisterViewType<GetFrequencyUI_UIView>();
+    UIManager::RegisterViewType<CionBackUI_UIView>();
+    UIManager::RegisterViewType<SubmitInfoUI_UIView>();
     // The way in: the settlement's and the pause screen's way home opens the menu by name.
     UIManager::RegisterViewType<LoadingUI_UIView>();
     UIManager::RegisterViewType<MainMenu_UIView>();
