@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BackButton.h"
 #include "app/CommandLine.h"
 #include "app/FramePacing.h"
 #include "app/Recording.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    backbutton::Install(world);
     recording::Replayer* replayer = nullptr;
     if (script) {
         replayer = &world.CreateObject("ScriptReplay").AddComponent<recording::Replayer>();
