@@ -17,6 +17,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/MediaSession.h"
 #include "engine/text/Fonts.h"
+#include "game/localisation/LanguageData.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
 #include "game/screens/ModelViewsUI.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     stage::InstallBoardView();
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
+    LanguageData::ApplyFontFace();
     if (!cl->gallery.empty())
         return screengallery::Run(cl->gallery, cl->lang);
 
