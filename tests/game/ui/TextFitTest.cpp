@@ -1,0 +1,78 @@
+// The texts against their fields, measured with the game's font at the fields' own sizes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/text/Fonts.h"
+#include "game/localisation/LanguageData.h"
+#include "game/localisation/PlatformLanguage.h"
+#include "game/ui/TextFit.h"
+#include "UiTestFixture.h"
+#include "uikit/GText.h"
+
+namespace {
+std::unique_ptr<uikit::GTextField> Field(float w, float h, float size, bool singleLine, uikit::AutoSize autoSize)
+{
+    auto f = std::make_unique<uikit::GTextField>();
+    f->SetSize(w, h);
+    f->style.size = size;
+    f->style.bold = true;
+    f->style.singleLine = singleLine;
+    f->autoSize = autoSize;
+    return f;
+}
+}  // namespace
+
+TEST(TextFit, ATextMustNotNeedMoreLinesOrWidthThanItsField)
+{
+    if (!engine::Fonts::Has("FONT"))
+        GTEST_SKIP() << "the game font (fonts-noto-cjk) is not installed";
+    struct Case {
+        float w, h, size;
+        bool singleLine;
+        uikit::AutoSize autoSize;
+        const char* text;
+        bool fits;
+    };
+    const Case cases[] = {
+        // The menu button's title: one line of 220 at 32 (shrinking is no excuse).
+        {220, 50, 32, true, uikit::AutoSize::Shrink, "Piggy Bank", true},
+        {220, 50, 32, true, uikit::AutoSize::Shrink, "Roda Keberuntungan", false},
+        {220, 50, 32, true, uikit::AutoSize::Shrink, "ラッキールーレット", false},
+        // A two-line description: two lines fit, three do not.
+        {760, 130, 44, false, uikit::AutoSize::Shrink, "Watch a video to refill your energy", true},
+        {760, 130, 44, false, uikit::AutoSize::Shrink,
+         "Watch a video to refill your energy and then play on and win many more levels today", false},
+        // A headline of one line holds no two sentences.
+        {600, 70, 44, false, uikit::AutoSize::None, "Network connection failed. Please check your connection.", false},
+        // One unbreakable word wider than the field, even where it may wrap.
+        {200, 300, 44, false, uikit::AutoSize::None, "Verbindungsfehlermeldung", false},
+        // A field that grows with its text is never too small.
+        {100, 40, 44, true, uikit::AutoSize::Both, "Network connection failed", true},
+        {100, 40, 44, false, uikit::AutoSize::Height, "Network connection failed", true},
+        {100, 40, 44, true, uikit::AutoSize::None, "", true},
+    };
+    for (const Case& c : cases) {
+        const auto f = Field(c.w, c.h, c.size, c.singleLine, c.autoSize);
+        const std::string why = textfit::Check(*f, c.text);
+        EXPECT_EQ(why.empty(), c.fits) << c.text << ": " << why;
+    }
+}
+
+TEST(TextFit, EveryDesignedTextFitsItsFieldInEveryLanguage)
+{
+    if (!engine::Fonts::Has("FONT"))
+        GTEST_SKIP() << "the game font (fonts-noto-cjk) is not installed";
+    unsetenv("VOSSIK_RESOURCES");
+    LanguageData::Reload();
+    UiGameFixture ui;
+    for (const char* lang : {"en_US", "id_ID", "ja_JP", "ko_KR", "ru_RU"}) {
+        PlatformLanguage::SetOverride(lang);
+        LanguageData::ApplyFontFace();
+        for (const auto& m : textfit::CheckDesignedTexts())
+            ADD_FAILURE() << lang << " " << textfit::Describe(m);
+    }
+    PlatformLanguage::SetOverride("");
+    LanguageData::ApplyFontFace();
+}
