@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -140,6 +142,7 @@ struct Aspect {
 // Texts too big for their fields, as "where: text — why" (the design units are the same at
 // every aspect, so the first aspect's pictures are checked).
 std::vector<std::string> misfits;
+std::vector<std::string> shrunkNumbers;
 
 class Shooter {
 public:
@@ -254,8 +257,13 @@ bool Shooter::Run(std::vector<std::string>& missing, int& written)
                 if (checkFit) {
                     std::vector<textfit::Misfit> found;
                     textfit::CheckShown(uikit::GRoot::Instance(), s.file, found);
-                    for (const auto& m : found)
-                        misfits.push_back(out + ": " + textfit::Describe(m));
+                    for (const auto& m : found) {
+                        // Numbers are the layout's: their fields shrink them by design (noted only).
+                        const bool words = std::any_of(m.text.begin(), m.text.end(), [](char c) {
+                            return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+                        });
+                        (words ? misfits : shrunkNumbers).push_back(out + ": " + textfit::Describe(m));
+                    }
                 }
             }
             Reset();
@@ -297,6 +305,8 @@ int Run(const std::string& dir, const std::string& lang)
             std::printf(" %s", m.c_str());
     }
     std::printf("\n");
+    for (const auto& m : shrunkNumbers)
+        std::printf("number shrunk to fit: %s\n", m.c_str());
     for (const auto& m : misfits)
         std::printf("text too big: %s\n", m.c_str());
     if (!misfits.empty()) {

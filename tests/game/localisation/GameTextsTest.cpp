@@ -194,11 +194,11 @@ TEST_F(GameTexts, CountTextsAgreeWithEveryNumber)
     };
     const Case cases[] = {
         {"通关{0}次", Language::English, {"Win 0 levels", "Win 1 level", "Win 2 levels", "Win 5 levels", "Win 21 levels"}},
-        {"通关{0}次", Language::Russian,
-         {"Пройдите 0 уровней", "Пройдите 1 уровень", "Пройдите 2 уровня", "Пройдите 5 уровней",
-          "Пройдите 21 уровень"}},
-        {"消除{0}个方块", Language::Russian,
-         {"Уберите 0 плиток", "Уберите 1 плитку", "Уберите 2 плитки", "Уберите 5 плиток", "Уберите 21 плитку"}},
+        {"还有{0}关获得返现奖励", Language::Russian,
+         {"Ещё 0 уровней до денежной награды", "Ещё 1 уровень до денежной награды",
+          "Ещё 2 уровня до денежной награды", "Ещё 5 уровней до денежной награды",
+          "Ещё 21 уровень до денежной награды"}},
+        {"消除{0}个方块", Language::English, {"Clear 0 tiles", "Clear 1 tile", "Clear 2 tiles", "Clear 5 tiles", "Clear 21 tiles"}},
         {"还有{0}关获得返现奖励", Language::English,
          {"Clear 0 more levels to get a cash reward", "Clear 1 more level to get a cash reward",
           "Clear 2 more levels to get a cash reward", "Clear 5 more levels to get a cash reward",

@@ -5,11 +5,14 @@
 #include <memory>
 
 #include "engine/text/Fonts.h"
+#include "game/infra/Format.h"
 #include "game/localisation/LanguageData.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/ui/TextFit.h"
 #include "UiTestFixture.h"
+#include "uikit/GComponent.h"
 #include "uikit/GText.h"
+#include "uikit/UIPackage.h"
 
 namespace {
 std::unique_ptr<uikit::GTextField> Field(float w, float h, float size, bool singleLine, uikit::AutoSize autoSize)
@@ -75,4 +78,55 @@ TEST(TextFit, EveryDesignedTextFitsItsFieldInEveryLanguage)
     }
     PlatformLanguage::SetOverride("");
     LanguageData::ApplyFontFace();
+}
+
+TEST(TextFit, TextsTheScreensSetFitTheirFieldsInEveryLanguage)
+{
+    if (!engine::Fonts::Has("FONT"))
+        GTEST_SKIP() << "the game font (fonts-noto-cjk) is not installed";
+    unsetenv("VOSSIK_RESOURCES");
+    LanguageData::Reload();
+    UiGameFixture ui;
+    // The field (component/child) and what a screen puts into it, with the largest value it takes.
+    struct Case {
+        const char* component;
+        const char* field;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ConfirmCom", "WarnTip", "网络连接失败提示", ""},
+        {"ConfirmCom", "SmallTip", "网络连接失败说明", ""},
+        {"CoinBackCom", "SmallTip", "还有{0}关获得返现奖励", "20"},
+        {"CoinBackCom", "ButtonTip", "钱包下方返现提示，钱够的时候", ""},
+        {"CoinBackCom", "ButtonTip", "钱包下方返现提示，钱不够的时候", ""},
+        {"PiggyBankMainCom", "TipText", "金猪界面足够时描述", ""},
+        {"PiggyBankMainCom", "TipText", "金猪界面金币不足描述", ""},
+        {"ReviveCom", "TipText", "时间到了（结算失败描述）", ""},
+        {"ReviveCom", "TipText", "炸弹爆炸（结算失败描述）", ""},
+        {"SettlementUIMain", "TipTextLose", "时间到了（结算失败描述）", ""},
+        {"SettlementUIMain", "TipTextLose", "炸弹爆炸（结算失败描述）", ""},
+        {"TaskUICom", "name", "消除{0}个方块", "1200"},
+        {"TaskUICom", "name", "通关{0}次", "10"},
+        {"TaskProgressCom", "TaskDesc", "消除{0}个方块", "1200"},
+        {"TaskProgressCom", "TaskDesc", "通关{0}次", "10"},
+        {"GetRpopCom", "desc", "更换方块图案", ""},
+        {"GetRpopCom", "desc", "立即消除炸弹和它的同伴", ""},
+        {"GetRpopCom", "desc", "重新排列所有方块", ""},
+        {"GetRpopCom", "desc", "提示一对可以连接的方块", ""},
+    };
+    for (const Case& c : cases) {
+        auto com = uikit::UIPackage::CreateObject("Menu", c.component);
+        auto* holder = dynamic_cast<uikit::GComponent*>(com.get());
+        ASSERT_TRUE(holder) << c.component;
+        auto* field = dynamic_cast<uikit::GTextField*>(holder->GetChild(c.field));
+        ASSERT_TRUE(field) << c.component << "/" << c.field;
+        for (const char* lang : {"en_US", "id_ID", "ja_JP", "ko_KR", "ru_RU"}) {
+            PlatformLanguage::SetOverride(lang);
+            const std::string text = fmtx::Format(LanguageData::GetLocalization(c.key), c.value);
+            const std::string why = textfit::Check(*field, text);
+            EXPECT_TRUE(why.empty()) << lang << " " << c.component << "/" << c.field << ": \"" << text << "\" — " << why;
+        }
+    }
+    PlatformLanguage::SetOverride("");
 }
