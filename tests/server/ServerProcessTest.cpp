@@ -368,7 +368,8 @@ TEST_F(ServerProcess, RefusedHandshakesAreLoggedWithoutFloodingAndSighupStartsAN
     // Rotation: the file is moved away, SIGHUP, and the next lines go to a new file of the name.
     fs::rename(log, config.dir / "devserver" / "server.log.1");
     server.Signal(SIGHUP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 500 && !fs::exists(log); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(testnet::RawPost(config.port, config.CaFile(), "/ctime", "").status, 200);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_NE(ReadFile(log).find("POST /ctime 200"), std::string::npos);
@@ -387,7 +388,7 @@ TEST_F(ServerProcess, SigtermAnswersTheRequestInFlightClosesIdleConnectionsAndEx
     // Half a request is on its way when the server is told to stop.
     const std::string request = Client::Post("/connect/gonext", Body(token, {{"RewardId", int32_t{1}}}));
     ASSERT_TRUE(busy.Write(request.substr(0, 40)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     server.Signal(SIGTERM);
     EXPECT_TRUE(idle.ClosedWithin(std::chrono::seconds(5)));
     ASSERT_TRUE(busy.Write(request.substr(40)));
