@@ -85,6 +85,8 @@ int FaceIndexIn(const std::string& path, CjkFace face)
     static constexpr const char* tag[] = {" SC", " JP", " KR", " TC"};
     static constexpr int usual[] = {2, 0, 1, 3};
     int found = usual[static_cast<int>(face)];
+    if (!EnsureTtf())
+        return found;
     for (int i = 0; i < 16; ++i) {
         TTF_Font* f = TTF_OpenFontIndex(path.c_str(), 12, i);
         if (!f)
@@ -232,8 +234,15 @@ void Fonts::Register(const std::string& name, const std::string& path, int faceI
 bool Fonts::Has(const std::string& name)
 {
     EnsureDefault();
-    FontFile scratch;
-    return Resolve(name, scratch) != nullptr;
+    const Registry& r = Reg();
+    if (r.files.count(name))
+        return true;
+    for (const char* suffix : kFaceSuffix)
+        if (name.ends_with(suffix)) {
+            auto base = r.files.find(name.substr(0, name.size() - std::string_view(suffix).size()));
+            return base != r.files.end() && base->second.followsFace;
+        }
+    return false;
 }
 
 void Fonts::SetFace(CjkFace face)
