@@ -12,6 +12,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "game/board/AutoPlayer.h"
+#include "game/screens/ingame/PlayerGuideUI_UIView.h"
 #include "game/config/ConfigManager.h"
 #include "game/core/Init.h"
 #include "game/level/GameManager.h"
@@ -314,7 +315,9 @@ int Driver::Run()
     // The built-in player lives for the whole session: it plays while a level runs and answers
     // the end-of-level screens (a revive by the advert when one is offered).
     engine::GameObject& player = world.CreateObject("SessionPlayer");
-    player.AddComponent<AutoPlayer>().BoardCovered = [] { return endoflevel::ScreenShowing(); };
+    AutoPlayer& autoPlayer = player.AddComponent<AutoPlayer>();
+    autoPlayer.BoardCovered = [] { return endoflevel::ScreenShowing(); };
+    autoPlayer.GuidedPair = guideplayer::HandMove;  // level 1: the tutorial's hand shows the pair
     EndOfLevelPlayer& answers = player.AddComponent<EndOfLevelPlayer>();
     answers.Choices.reviveByAdvert = true;
     answers.CloseAdvert = playlevel::AdvertCloser;

@@ -177,6 +177,9 @@ TEST_F(SessionRun, AFreshPlayerRegistersOnceWinsThreeLevelsAndTheServerAgreesThe
             EXPECT_NE(out.find("level " + std::to_string(level) + " won"), std::string::npos) << out;
         const std::string log = ReadFile(data / "vossik.log");
         EXPECT_EQ(ProgressSteps(log), (std::vector<int>{0, 10, 20, 70, 100}));
+        // Level 1 was played through the tutorial by following its hand: five guided attempts.
+        EXPECT_EQ(Count(log, "tutorial: step "), 5);
+        EXPECT_NE(log.find("tutorial: step 5 of 5 failed"), std::string::npos);
         EXPECT_EQ(Count(log, "start regist user"), 1);
         EXPECT_EQ(Count(log, "RegisterSuccess"), 1);
         EXPECT_EQ(Count(log, "start Login Game"), 1);

@@ -186,3 +186,29 @@ TEST(PictureCheck, DamageIsRefusedWithItsReason)
         EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
     }
 }
+
+// A picture cut off inside a pack is refused with its reason once; asked for again (every frame
+// that draws it) it is neither decoded nor reported again.
+TEST(AssetPack, ACutOffPictureIsReportedOnceAndRemembered)
+{
+    auto renderer = engine::Renderer::CreateHeadless(16, 16);
+    ASSERT_TRUE(renderer);
+    const auto whole = Png(4, 4);
+    auto file = mediatest::Pack({{"ui/lock.png", std::vector<uint8_t>(whole.begin(), whole.begin() + 40)},
+                                 {"ui/clock.png", whole}});
+    Unscramble(file.data(), file.size());
+    std::string err;
+    auto pack = engine::AssetPack::FromMemory(std::move(file), "gamestage", err);
+    ASSERT_TRUE(pack) << err;
+    static std::vector<std::string> lines;
+    lines.clear();
+    engine::Log::SetListener([](engine::Severity, const std::string& line, void*) { lines.push_back(line); }, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(pack->Load<engine::Texture>("ui/lock"), nullptr);
+        EXPECT_NE(pack->Load<engine::Texture>("ui/clock"), nullptr);
+    }
+    engine::Log::SetListener(nullptr, nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot decode picture 'ui/lock.png': the picture is cut off"), std::string::npos)
+        << lines[0];
+}

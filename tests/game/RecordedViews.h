@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board/TileTypeEnum.h"
 #include "game/level/GameSettlementEnum.h"
 #include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/ConfirmUIData.h"
@@ -55,6 +56,14 @@ public:
     void CloseWait() override { Add("close WaitUI_UIView"); }
     void OpenConfirm(const ConfirmUIData& data) override { Add("ConfirmUI_UIView", data); }
     void ShowTip(const std::string& text) override { Add("TipUI_UIView", text); }
+    void OpenGuideMask() override { Add("guide mask"); }
+    void ShowMoveGuide(int32_t id1, int32_t id2) override { Add("guide move", std::pair{id1, id2}); }
+    void ShowErrorGuide(int32_t step) override { Add("guide error", step); }
+    void ShowTileInfoGuide(TileTypeEnum tileType) override { Add("guide tile", tileType); }
+    void ShowPropGuide(int32_t propId) override { Add("guide prop", propId); }
+    void CloseGuide() override { Add("close guide"); }
+    bool IsGuideShowing() const override { return guideShowing; }
+    bool guideShowing = false;
 
 private:
     void Add(std::string view, std::any data = {}) { requests.push_back({std::move(view), std::move(data)}); }

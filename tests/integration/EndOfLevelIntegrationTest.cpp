@@ -22,6 +22,7 @@
 #include "game/screens/ModelViewsUI.h"
 #include "game/screens/ingame/EndOfLevelPlayer.h"
 #include "game/screens/ingame/PauseUI_UIView.h"
+#include "game/screens/ingame/PlayerGuideUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
 #include "game/entry/PlayLevel.h"
@@ -111,8 +112,12 @@ TEST_F(EndOfLevelOnline, AWonLevelIsReportedAndNextAndRestartSpendEnergyOnTheSer
     EXPECT_FALSE(ui.IsShowing<WaitUI_UIView>());
     player.Destroy();
 
+    // Level 2's first-time guide (the hint prop) is read and closed, as a player would.
+    ASSERT_TRUE(StepUntil([] { return !guideplayer::CloseTap().empty(); }, 3));
+    ASSERT_TRUE(endoflevel::TapPath(guideplayer::CloseTap()));
+    world.StepSeconds(0.2);
+
     // Restart from the pause screen: one more energy, and the clock runs without a tap.
-    world.StepSeconds(1.0);
     ui.OpenUI<PauseUI_UIView>();
     EXPECT_TRUE(GameManager::Instance().IsPause);
     ASSERT_TRUE(endoflevel::TapPath("PauseUI_UIView/MainUI/RestartBtn"));

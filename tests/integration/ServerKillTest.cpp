@@ -2,7 +2,6 @@
 // every request it acknowledged is in its database when it comes back, and nothing it never
 // received is. Real server process, real TLS, real database.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DevServer.h"
+#include "QueryDb.h"
 #include "wire/Wire.h"
 
 using testnet::DevConfig;
@@ -22,20 +22,6 @@ int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-int64_t QueryInt(const std::string& db, const std::string& sql)
-{
-    sqlite3* h = nullptr;
-    int64_t v = -1;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            v = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(h);
-    return v;
 }
 }  // namespace
 
@@ -77,7 +63,7 @@ TEST(ServerKill, NoAcknowledgedWriteIsLostAcrossKills)
     }
     ASSERT_TRUE(server.Start());
     server.Stop();
-    const int64_t counted = QueryInt(config.Db(), "SELECT interstitials FROM accounts");
+    const int64_t counted = testnet::QueryInt(config.Db(), "SELECT interstitials FROM accounts");
     EXPECT_GE(counted, acknowledged);
     EXPECT_LE(counted, sent);
     EXPECT_GT(acknowledged, 30);  // the stream did reach the server between kills

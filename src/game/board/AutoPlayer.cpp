@@ -35,7 +35,11 @@ void AutoPlayer::Update()
     }
     std::optional<boardrules::Move> move;
     const PlayerGuideManager& guide = PlayerGuideManager::Instance();
-    if (guide.InGameGuide()) {
+    if (guide.InGameGuide() && GuidedPair) {
+        move = GuidedPair();
+        if (!move)
+            return;  // the hand is not showing yet
+    } else if (guide.InGameGuide()) {
         const auto& step = PlayerGuideManager::GuideSteps()[static_cast<size_t>(guide.CurrentStep())];
         const Tile* a = map.GetTile(step.id1);
         const Tile* b = map.GetTile(step.id2);

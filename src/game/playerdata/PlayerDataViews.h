@@ -12,6 +12,7 @@
 
 enum class GameSettlementEnum : int;  // game/level/GameSettlementEnum.h
 struct ConfirmUIData;                 // game/playerdata/ConfirmUIData.h
+enum class TileTypeEnum : int;        // game/board/TileTypeEnum.h
 
 class ModelViews : public Seam<ModelViews> {
 public:
@@ -24,6 +25,20 @@ public:
     virtual void OpenSettlement(GameSettlementEnum /*result*/) {}
     // The pause screen (PauseUI_UIView).
     virtual void OpenPause() {}
+
+    // --- the tutorial's guide screen (PlayerGuideUI_UIView); each Show opens it when needed ---
+    // The mask alone, while a guide waits to appear.
+    virtual void OpenGuideMask() {}
+    // The hand moving from tile id1 to tile id2 (ids of the board's tiles).
+    virtual void ShowMoveGuide(int32_t /*id1*/, int32_t /*id2*/) {}
+    // Why the tutorial's failed pair does not link; step is the tutorial step after it.
+    virtual void ShowErrorGuide(int32_t /*step*/) {}
+    // The bomb's or the hammer's explanation over a live copy of that tile.
+    virtual void ShowTileInfoGuide(TileTypeEnum /*tileType*/) {}
+    // One prop presented on a copy of the prop bar.
+    virtual void ShowPropGuide(int32_t /*propId*/) {}
+    virtual void CloseGuide() {}
+    virtual bool IsGuideShowing() const { return false; }
 
     // --- props, energy, currencies ---
     // The offer for a prop that has run out (GetPropUI_UIView, with the prop id).

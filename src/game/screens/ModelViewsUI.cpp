@@ -4,6 +4,7 @@
 
 #include "game/level/GameSettlementEnum.h"
 #include "game/screens/ingame/PauseUI_UIView.h"
+#include "game/screens/ingame/PlayerGuideUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/playerdata/GetThemeUIInfo.h"
@@ -57,6 +58,41 @@ public:
     void CloseWait() override { UI().CloseUI<WaitUI_UIView>(); }
     void OpenConfirm(const ConfirmUIData& data) override { UI().OpenUI<ConfirmUI_UIView>(data); }
     void ShowTip(const std::string& text) override { TipUI_UIView::Tip(text); }
+
+    // The guide screen if it shows, else opened with no data.
+    static PlayerGuideUI_UIView* Guide()
+    {
+        if (auto* v = UI().GetShowingUI<PlayerGuideUI_UIView>())
+            return v;
+        return UI().OpenUI<PlayerGuideUI_UIView>();
+    }
+    void OpenGuideMask() override
+    {
+        if (auto* g = Guide())
+            g->OpenMask();
+    }
+    void ShowMoveGuide(int32_t id1, int32_t id2) override
+    {
+        if (auto* g = Guide())
+            g->ShowMoveGuide(id1, id2);
+    }
+    void ShowErrorGuide(int32_t step) override
+    {
+        if (auto* g = Guide())
+            g->ShowErrorGuide(step);
+    }
+    void ShowTileInfoGuide(TileTypeEnum tileType) override
+    {
+        if (auto* g = Guide())
+            g->ShowTileInfoGuide(tileType);
+    }
+    void ShowPropGuide(int32_t propId) override
+    {
+        if (auto* g = Guide())
+            g->ShowPropGuide(propId);
+    }
+    void CloseGuide() override { UI().CloseUI<PlayerGuideUI_UIView>(); }
+    bool IsGuideShowing() const override { return UI().IsShowing<PlayerGuideUI_UIView>(); }
 };
 
 }  // namespace

@@ -54,6 +54,10 @@ public:
 
     void Update() override;
 
+    // Lays a line object (pivot on its centre) from the centre of cell p to that of cell q, in
+    // its parent's space, and shows it; the tutorial's error picture uses the same placement.
+    void LinkTowPos(engine::Vec2 p, engine::Vec2 q, uikit::GObject* line);
+
 private:
     void SetTipShowing(bool showing);
     LineGroup* TakeLineGroup(bool tip);
@@ -61,7 +65,6 @@ private:
     std::vector<engine::Vec2> DrawStraight(const LinkDrawRequest& r);
     std::vector<engine::Vec2> DrawOneCorner(const LinkDrawRequest& r);
     std::vector<engine::Vec2> DrawTwoCorner(const LinkDrawRequest& r);
-    void LinkTowPos(engine::Vec2 p, engine::Vec2 q, uikit::GObject* line);
     void ShowCornerMark(engine::Vec2 cell, bool first);
     void ShowHintTiles(engine::Vec2 tile1, engine::Vec2 tile2);
     void DropPools();

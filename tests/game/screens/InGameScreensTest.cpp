@@ -132,6 +132,13 @@ protected:
     }
 
     UIManager& UI() { return UIManager::Instance(); }
+    // Starts level id for a player who has seen the first-time guides of levels 2 to 6 (the
+    // guide tests show them; here they would cover the board).
+    static void StartGame(int32_t id)
+    {
+        PlayerSettingComponent::SaveSetting(PlayerSettingEnum::PlyerGuideLevel, 6);
+        GameManager::Instance().StartGame(id);
+    }
     SettlementUI_UIView* Settlement() { return UI().GetShowingUI<SettlementUI_UIView>(); }
     GUI_SettlementUIMain& Main() { return *Settlement()->MainPanel(); }
 
@@ -139,7 +146,7 @@ protected:
     void WinLevel(int id)
     {
         UserInfo::CurLevel = id;
-        GameManager::Instance().StartGame(id);
+        StartGame(id);
         Place({"11", "22"});
         GameViewManager::Instance().BuildMap();
         world.StepSeconds(1.0);
@@ -165,7 +172,7 @@ protected:
     void TimeOut(int id)
     {
         UserInfo::CurLevel = id;
-        GameManager::Instance().StartGame(id);
+        StartGame(id);
         GameManager::Instance().PauseSwitch(false);
         GameManager::Instance().GameTime = 0.05f;
         world.StepFrames(4);
@@ -411,7 +418,7 @@ TEST_F(InGame, AWatchedAdvertRevivesBothLossesWithOnePlacementAndStopsTheCountdo
                           Case{GameSettlementEnum::Lose_Boom, "The bomb exploded!", 33}}) {
         logLines.clear();
         UserInfo::CurLevel = 4;
-        GameManager::Instance().StartGame(4);
+        StartGame(4);
         GameManager::Instance().GameTime = 33;
         UI().OpenUI<ReviveUI_UIView>(c.kind);
         ReviveUI_UIView& r = *UI().GetShowingUI<ReviveUI_UIView>();
@@ -449,7 +456,7 @@ TEST_F(InGame, AnAdvertClosedEarlyDoesNotReviveAndTheCountdownRunsOn)
 TEST_F(InGame, ContinueFromPauseLeavesTheLevelPausedUntilTheNextTap)
 {
     UserInfo::CurLevel = 4;
-    GameManager::Instance().StartGame(4);
+    StartGame(4);
     world.StepSeconds(0.5);  // the top bar has slid in
     GameManager::Instance().PauseSwitch(false);
     GameStage::GUI_StageTopCom& top = *GameViewManager::Instance().TopComponent();
@@ -478,7 +485,7 @@ TEST_F(InGame, WithoutEnergyRestartAndNextOpenTheEnergyScreenAndTheirScreensStay
 {
     UserInfo::Strength = 0;
     UserInfo::CurLevel = 4;
-    GameManager::Instance().StartGame(4);
+    StartGame(4);
     UI().OpenUI<PauseUI_UIView>();
     Press(*UI().GetShowingUI<PauseUI_UIView>()->Panel()->m_RestartBtn);
     world.StepFrames(2);
@@ -541,6 +548,7 @@ TEST_F(InGame, TheBuiltInPlayerAnswersTheTopMostEndOfLevelScreen)
 TEST_F(InGame, TheDevelopmentEntryPrintsItsLineWhenTheSettlementOpens)
 {
     std::string error;
+    PlayerSettingComponent::SaveSetting(PlayerSettingEnum::PlyerGuideLevel, 6);
     ASSERT_TRUE(playlevel::StartLevel(4, false, error)) << error;
     GameManager::Instance().PauseSwitch(false);
     GameManager::Instance().GameTime = 0.05f;

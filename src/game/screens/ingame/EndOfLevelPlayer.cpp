@@ -4,6 +4,7 @@
 #include "game/platform/AdController.h"
 #include "game/screens/ingame/InGameScreens.h"
 #include "game/screens/ingame/PauseUI_UIView.h"
+#include "game/screens/ingame/PlayerGuideUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/screens/menu/GetThemeUI_UIView.h"
@@ -46,6 +47,9 @@ std::string NextTap(const Choices& choices)
     for (const Closer& c : closers)
         if (c.showing())
             return c.button;
+    // A first-time explanation of a prop or tile is read and closed.
+    if (std::string close = guideplayer::CloseTap(); !close.empty())
+        return close;
     // A revive offer still counting (not one closing after its answer).
     if (auto* revive = ui.GetShowingUI<ReviveUI_UIView>(); revive && !revive->Revived() && revive->CountDown() > 0) {
         if (choices.reviveByAdvert && AdController::IsRewardedAdReady())
@@ -75,7 +79,7 @@ bool ScreenShowing()
         if (c.showing())
             return true;
     return ui.GetShowingUI<ReviveUI_UIView>() || ui.GetShowingUI<SettlementUI_UIView>() ||
-           ui.GetShowingUI<PauseUI_UIView>();
+           ui.GetShowingUI<PauseUI_UIView>() || guideplayer::CoversBoard();
 }
 
 uikit::GObject* FindByPath(const std::string& path)

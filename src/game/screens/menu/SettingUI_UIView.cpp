@@ -3,6 +3,7 @@
 #include "game/infra/SoundController.h"
 #include "game/platform/AdController.h"
 #include "game/platform/AnalysisController.h"
+#include "game/screens/menu/GuideUI_UIView.h"
 #include "game/screens/menu/ThemeUI_UIView.h"
 #include "game/ui/UIExtension.h"
 #include "game/ui/UIManager.h"
@@ -37,7 +38,7 @@ void SettingUI_UIView::OnOpen(const std::any&)
     });
     main->m_LearnBtn->onClick.Set([] {
         AnalysisController::TraceEvent("click_how");
-        UIManager::Instance().OpenUI("GuideUI_UIView");
+        UIManager::Instance().OpenUI<GuideUI_UIView>();
     });
     main->m_ThemeBtn->onClick.Set([] {
         AnalysisController::TraceEvent("click_theme");
