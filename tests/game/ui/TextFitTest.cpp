@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/text/Fonts.h"
 #include "game/infra/Format.h"
@@ -89,12 +90,12 @@ TEST(TextFit, TextsTheScreensSetFitTheirFieldsInEveryLanguage)
     UiGameFixture ui;
     // The field (component/child) and what a screen puts into it, with the largest value it takes.
     struct Case {
-        const char* component;
+        const char* component;  // in Menu, or "GameStage:<name>"
         const char* field;
         const char* key;
         const char* value;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"ConfirmCom", "WarnTip", "网络连接失败提示", ""},
         {"ConfirmCom", "SmallTip", "网络连接失败说明", ""},
         {"CoinBackCom", "SmallTip", "还有{0}关获得返现奖励", "20"},
@@ -114,9 +115,25 @@ TEST(TextFit, TextsTheScreensSetFitTheirFieldsInEveryLanguage)
         {"GetRpopCom", "desc", "立即消除炸弹和它的同伴", ""},
         {"GetRpopCom", "desc", "重新排列所有方块", ""},
         {"GetRpopCom", "desc", "提示一对可以连接的方块", ""},
+        {"PlayerGuideUI", "GuideDescBottom", "锤子效果描述", ""},
+        {"PlayerGuideUI", "GuideDescBottom", "炸弹爆炸描述", ""},
+        {"PlayerGuideUI", "GuideMoveDesc", "引导错误挡住", ""},
+        {"PlayerGuideUI", "GuideMoveDesc", "引导错误三个弯", ""},
     };
+    for (const char* k : {"引导直线连接", "引导一个弯连接", "引导两个弯连接", "引导试试这一对", "引导再试这一对"})
+        cases.push_back({"PlayerGuideUI", "GuideMoveDesc", k, ""});
+    for (const char* k : {"两个相同的方块能用线连起来就可以消除", "连线最多只能转两个弯", "连线可以经过棋盘外围的空白",
+                          "炸弹倒计时结束前必须消除它", "消除锤子后它会再砸掉一对方块", "有些关卡消除后方块会向一边移动",
+                          "没有可消除的方块时会自动重新排列"})
+        cases.push_back({"DescCom", "title", k, ""});
+    for (const char* k : {"更换方块图案", "立即消除炸弹和它的同伴", "重新排列所有方块", "提示一对可以连接的方块"}) {
+        cases.push_back({"DescCom", "title", k, ""});
+        cases.push_back({"GameStage:StageBottomGuideCom", "TipText", k, ""});
+    }
     for (const Case& c : cases) {
-        auto com = uikit::UIPackage::CreateObject("Menu", c.component);
+        const std::string name = c.component;
+        const bool stage = name.starts_with("GameStage:");
+        auto com = uikit::UIPackage::CreateObject(stage ? "GameStage" : "Menu", stage ? name.substr(10) : name);
         auto* holder = dynamic_cast<uikit::GComponent*>(com.get());
         ASSERT_TRUE(holder) << c.component;
         auto* field = dynamic_cast<uikit::GTextField*>(holder->GetChild(c.field));
