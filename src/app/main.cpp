@@ -22,6 +22,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/MediaSession.h"
 #include "engine/text/Fonts.h"
+#include "game/localisation/LanguageData.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
 #include "game/screens/ModelViewsUI.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv)
     stage::InstallBoardView();
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
+    LanguageData::ApplyFontFace();
     // The terminal gets warnings and errors; the log file gets every line.
     engine::Log::SetConsoleThreshold(cl->verbose ? engine::Severity::Debug : engine::Severity::Warning);
     if (!cl->gallery.empty()) {
