@@ -1,6 +1,9 @@
 // The game stage's main component: building it with a 10 × 14 board, one frame of layout,
-// transitions and rendering of it headless, and the UI's own share of that frame.
+// transitions and rendering of it headless, and the UI's own share of that frame; and an idle
+// main menu frame. The frame benchmarks report the whole process's CPU time of one frame
+// (median and p99 over 600 frames).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
+#include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/GRoot.h"
 #include "uikit/UIRenderer.h"
 
@@ -75,6 +79,31 @@ struct CountingRenderer : uikit::Renderer2D {
     void PopClip() override {}
 };
 
+double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Steps and draws 600 frames, reporting the median and p99 CPU time of one.
+void TimeFrames(benchmark::State& state, Stage& st)
+{
+    std::vector<double> frames;
+    frames.reserve(600);
+    for (auto _ : state) {
+        const double t0 = ProcessCpuMs();
+        st.world.Step();
+        st.renderer->RenderFrame();
+        frames.push_back(ProcessCpuMs() - t0);
+    }
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) {
+        state.counters["median_ms"] = frames[frames.size() / 2];
+        state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+    }
+}
+
 double Median(const std::vector<double>& v)
 {
     auto c = v;
@@ -101,12 +130,26 @@ static void BM_GameStageFrame(benchmark::State& state)
 {
     Stage st;
     Animate(Build(uikit::GRoot::Instance()));
-    for (auto _ : state) {
+    TimeFrames(state, st);
+}
+BENCHMARK(BM_GameStageFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// The main menu with nothing moving.
+static void BM_IdleMenuFrame(benchmark::State& state)
+{
+    Stage st;
+    auto& root = uikit::GRoot::Instance();
+    auto menu = Menu::GUI_MainMenu::CreateInstance();
+    menu->SetSize(root.width(), root.height());
+    root.AddChild(std::move(menu));
+    for (int i = 0; i < 120; ++i) {  // past the opening transitions
         st.world.Step();
         st.renderer->RenderFrame();
     }
+    TimeFrames(state, st);
+    state.counters["redrawn_px"] = static_cast<double>(st.renderer->Stats().redrawnPixels);
 }
-BENCHMARK(BM_GameStageFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("median", Median);
+BENCHMARK(BM_IdleMenuFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 // The UI's own share: layout, transitions and the walk that issues every draw call.
 static void BM_GameStageFrameUiOnly(benchmark::State& state)

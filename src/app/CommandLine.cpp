@@ -45,6 +45,9 @@ std::string Usage()
            "                      server, through the menu and the end-of-level screens, then go home\n"
            "  --shots DIR         the session's screenshots: loading, menu, level and its end\n"
            "  --until-menu        quit at the main menu's first frame and say how long start-up took\n"
+           "  --renderer auto|gpu|software  what draws the window (default auto: the GPU, or the\n"
+           "                      CPU compositor when OpenGL would only be a software driver)\n"
+           "  --show-dirty        tint the regions of the frame redrawn each frame (CPU-drawn frames)\n"
            "  --version           print the version\n"
            "  --help              this text\n";
 }
@@ -151,6 +154,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--shots") {
             if (!value(c.shots))
                 return std::nullopt;
+        } else if (a == "--renderer") {
+            if (!value(c.renderer))
+                return std::nullopt;
+            if (c.renderer != "auto" && c.renderer != "gpu" && c.renderer != "software") {
+                error = "--renderer is auto, gpu or software, not '" + c.renderer + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--show-dirty") {
+            c.showDirty = true;
         } else if (a == "--autoplay") {
             c.autoplay = true;
         } else if (a == "--help" || a == "-h") {

@@ -31,6 +31,8 @@ struct CommandLine {
     std::string shots;    // --shots DIR: the session's screenshots (loading, menu, level, end)
     bool untilMenu = false;  // --until-menu: quit at the first frame of the main menu (start-up timing)
     long playLevel = 0;  // --play-level N: the stage on level N, no menu
+    std::string renderer = "auto";  // --renderer auto|gpu|software: what draws the window
+    bool showDirty = false;         // --show-dirty: tint the regions redrawn each frame
     bool help = false;
     bool version = false;
 };

@@ -187,7 +187,12 @@ int main(int argc, char** argv)
     if (cl->headless) {
         platform = engine::CreateHeadlessPlatform();
     } else {
-        platform = engine::CreateWindowPlatform({});
+        engine::WindowOptions window;
+        using Choice = engine::WindowOptions::RendererChoice;
+        window.renderer = cl->renderer == "gpu"        ? Choice::Gpu
+                          : cl->renderer == "software" ? Choice::Software
+                                                       : Choice::Auto;
+        platform = engine::CreateWindowPlatform(window);
         if (!platform) {
             std::fprintf(stderr, "vossik: no window could be opened; run with --headless\n");
             return 1;
@@ -205,6 +210,8 @@ int main(int argc, char** argv)
     if (cl->headless)
         world.input().screenSize = {static_cast<float>(cl->width), static_cast<float>(cl->height)};
     auto media = std::make_unique<engine::MediaSession>(world, *platform, mo);
+    if (media && media->renderer() && cl->showDirty)
+        media->renderer()->SetShowDirty(true);
     if (media && media->renderer() && !engine::Fonts::Get("FONT", 32, false, false, false)) {
         // Every screen is text: without a font the game would run unreadable.
         std::fprintf(stderr, "vossik: no usable font: the game's font and the system's fonts cannot be opened\n");

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/World.h"
+#include "engine/render/Compositor.h"
 #include "engine/render/Renderer.h"
 #include "engine/text/Fonts.h"
 
@@ -304,4 +305,115 @@ TEST(FontScript, TypedTextIsDrawnInTheFaceOfItsScript)
     EXPECT_EQ(Fonts::FontForScript("other", "김민수"), "other");  // a single-face font stays
     Fonts::SetFace(CjkFace::SimplifiedChinese);
     EXPECT_EQ(Fonts::FontForScript("FONT", "さくら"), "FONT/ja");
+}
+
+// Every SIMD kernel gives the scalar kernel's bytes, on lengths with and without a tail, plain,
+// tinted and additive; and the scalar one blends as premultiplied alpha should.
+TEST(Compositor, KernelsAgreeAndBlendPremultipliedAlpha)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const compose::Tint tints[] = {{}, {255, 128, 0, 200}, {40, 255, 90, 255}, {255, 255, 255, 0}};
+    for (int n : {1, 3, 4, 7, 8, 17, 64}) {
+        std::vector<uint32_t> src(static_cast<size_t>(n)), dst(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            // Runs of clear and opaque pixels, as pictures have, between soft ones.
+            const uint32_t a = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : next() >> 24;
+            src[static_cast<size_t>(i)] = (next() & 0x00FFFFFF) | (a << 24);
+            dst[static_cast<size_t>(i)] = next();
+        }
+        compose::Premultiply(src.data(), src.size());
+        for (const auto& tint : tints)
+            for (bool additive : {false, true}) {
+                auto want = dst;
+                compose::BlendRow(compose::Kernel::Scalar, want.data(), src.data(), n, tint, additive);
+                for (auto k : {compose::Kernel::Sse2, compose::Kernel::Avx2}) {
+                    auto got = dst;
+                    compose::BlendRow(k, got.data(), src.data(), n, tint, additive);
+                    EXPECT_EQ(got, want) << compose::KernelName(k) << " n=" << n << " additive=" << additive;
+                }
+            }
+    }
+    // Half-transparent red over opaque blue; added, the red saturates and the alpha stays.
+    uint32_t red = 0x80FF0000u, blue = 0xFF0000FFu, sum = 0x40C00000u;
+    compose::Premultiply(&red, 1);
+    EXPECT_EQ(red, 0x80800000u);
+    compose::BlendRow(compose::Kernel::Scalar, &blue, &red, 1, {}, false);
+    EXPECT_EQ(blue, 0xFF80007Fu);
+    compose::BlendRow(compose::Kernel::Scalar, &sum, &red, 1, {}, true);
+    EXPECT_EQ(sum, 0x40FF0000u);
+}
+
+// A picture drawn at one size is scaled once and kept; a one-colour picture is filled and
+// never copied; the budget drops copies and drawing still works past it.
+TEST_F(RenderTest, PicturesAreScaledOncePerDrawnSize)
+{
+    std::vector<uint8_t> ramp(16 * 16 * 4), flat(16 * 16 * 4, 255);
+    for (size_t i = 0; i < ramp.size(); i += 4) {
+        ramp[i] = static_cast<uint8_t>(i / 4 % 16 * 16);
+        ramp[i + 3] = 255;
+    }
+    auto rampTex = r->CreateTexture(16, 16, ramp.data(), "ramp");
+    auto flatTex = r->CreateTexture(16, 16, flat.data(), "flat");
+    ASSERT_TRUE(rampTex && flatTex);
+    r->SetRetained(false);  // every frame drawn, so every draw counts
+    auto draw = [&](float size) {
+        Frame([&](Renderer& rr) {
+            rr.DrawImage(*rampTex, {0, 0, size, size}, Affine2D());
+            rr.DrawImage(*flatTex, {50, 50, size, size}, Affine2D(), {.tint = Color{1, 0, 0, 1}});
+        });
+    };
+    draw(40);
+    draw(40);
+    EXPECT_EQ(r->Stats().scaledCopies, 1u) << "one copy of the ramp, none of the flat picture";
+    EXPECT_EQ(r->Stats().composited, 2);
+    EXPECT_TRUE(IsRed(60, 60)) << "the flat picture is filled with its tinted colour";
+    EXPECT_GT(At(35, 10).r, At(5, 10).r + 150) << "the ramp is stretched left to right";
+    draw(30);
+    EXPECT_EQ(r->Stats().scaledCopies, 2u);
+    r->SetScaledCacheLimit(0);
+    EXPECT_EQ(r->Stats().scaledCopies, 0u);
+    draw(45);
+    EXPECT_GT(At(40, 10).r, At(5, 10).r + 150) << "drawn by SDL once a copy no longer fits";
+}
+
+// A retained frame redraws only where a draw changed: nothing when nothing did, and the same
+// pixels as a frame drawn whole when a shape moves over a picture.
+TEST_F(RenderTest, RetainedFramesRedrawOnlyWhatChanged)
+{
+    std::vector<uint8_t> ramp(8 * 8 * 4, 255);
+    for (size_t i = 0; i < ramp.size(); i += 4)
+        ramp[i + 1] = static_cast<uint8_t>(i / 4 * 4);
+    auto tex = r->CreateTexture(8, 8, ramp.data(), "ramp");
+    float x = 10;
+    r->AddLayer(0, [&](Renderer& rr) {
+        rr.DrawImage(*tex, {0, 0, 100, 100}, Affine2D());
+        rr.FillRect({x, 20, 10, 10}, Affine2D(), Color{1, 0, 0, 0.5f});
+        rr.FillCircle({70, 70}, 8, Affine2D(), Color{0, 0, 1, 1});
+    });
+    r->RenderFrame();
+    EXPECT_EQ(r->Stats().redrawnPixels, 100 * 100) << "the first frame is drawn whole";
+    r->RenderFrame();
+    EXPECT_EQ(r->Stats().redrawnPixels, 0) << "nothing changed";
+    x = 40;
+    r->RenderFrame();
+    EXPECT_GT(r->Stats().redrawnPixels, 0);
+    EXPECT_LT(r->Stats().redrawnPixels, 100 * 100);
+    const auto partial = r->ReadPixels();
+    r->SetRetained(false);
+    r->RenderFrame();
+    EXPECT_EQ(partial, r->ReadPixels());
+    EXPECT_TRUE(At(45, 25).b < 200 && At(15, 25).b > 200) << "the square moved";
+    r->SetRetained(true);
+    r->SetShowDirty(true);
+    r->RenderFrame();
+    x = 60;
+    r->RenderFrame();
+    const Px tinted = At(55, 25);
+    r->SetShowDirty(false);
+    r->RenderFrame();
+    EXPECT_NE(At(55, 25).b, tinted.b) << "the debug view tints the redrawn region";
 }

@@ -17,6 +17,14 @@ struct WindowOptions {
     int width = 540;  // portrait, a 9:16 phone
     int height = 960;
     bool vsync = true;
+    // Which SDL renderer draws the window:
+    //   Auto:     the GPU's, unless the only OpenGL driver is a software one (llvmpipe and the
+    //             like): then SDL's software renderer with the engine's own compositor, which
+    //             costs far less CPU and memory than software OpenGL.
+    //   Gpu:      SDL's accelerated renderer whatever its driver (software if there is none).
+    //   Software: SDL's software renderer with the engine's compositor.
+    enum class RendererChoice { Auto, Gpu, Software };
+    RendererChoice renderer = RendererChoice::Auto;
 };
 
 class Platform {

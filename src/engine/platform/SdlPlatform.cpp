@@ -1,6 +1,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -9,6 +11,45 @@
 namespace engine {
 
 namespace {
+// The name of the OpenGL driver a context gets on this display ("" when there is none).
+std::string OpenGlDriver()
+{
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe)
+        return {};
+    std::string name;
+    if (SDL_GLContext gl = SDL_GL_CreateContext(probe)) {
+        using GetString = const unsigned char* (*)(unsigned int);
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+            if (const unsigned char* s = get(kGlRenderer))
+                name = reinterpret_cast<const char*>(s);
+        SDL_GL_DeleteContext(gl);
+    }
+    SDL_DestroyWindow(probe);
+    return name;
+}
+
+// Linux lists its GPUs under /dev/dri; with none there, any OpenGL is a software one, and
+// loading it only to ask would cost the tens of megabytes the software path saves.
+bool NoGpuDevice()
+{
+#ifdef __linux__
+    std::error_code ec;
+    return !std::filesystem::exists("/dev/dri", ec) || std::filesystem::is_empty("/dev/dri", ec);
+#else
+    return false;
+#endif
+}
+
+bool SoftwareGl(const std::string& driver)
+{
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader", "Basic Render"})
+        if (driver.find(soft) != std::string::npos)
+            return true;
+    return false;
+}
+
 class SdlPlatform final : public Platform {
 public:
     bool Open(const WindowOptions& o)
@@ -24,8 +65,26 @@ public:
             Log::Error(std::string("cannot open a window: ") + SDL_GetError());
             return false;
         }
+        using Choice = WindowOptions::RendererChoice;
+        bool software = o.renderer == Choice::Software;
+        if (o.renderer == Choice::Auto && NoGpuDevice()) {
+            Log::Info("renderer: no GPU device (/dev/dri); drawing with the CPU compositor (--renderer gpu for OpenGL)");
+            software = true;
+        } else if (o.renderer == Choice::Auto) {
+            const std::string driver = OpenGlDriver();
+            if (SoftwareGl(driver)) {
+                Log::Info("renderer: the OpenGL driver is a software one (" + driver +
+                          "); drawing with the CPU compositor instead (--renderer gpu to keep OpenGL)");
+                software = true;
+            }
+        }
         Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        renderer = SDL_CreateRenderer(window, -1, flags);
+        // SDL would otherwise present a software renderer's window surface through an OpenGL
+        // texture, which is the very cost the software path avoids.
+        if (software)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!software)
+            renderer = SDL_CreateRenderer(window, -1, flags);
         if (!renderer)
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) {
@@ -33,6 +92,10 @@ public:
             return false;
         }
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info{};
+        // A software renderer's frame is kept from one frame to the next (the engine's renderer
+        // redraws only what changed): it is not cleared here.
+        keepsFrame = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         last = SDL_GetPerformanceCounter();
         return true;
     }
@@ -126,8 +189,10 @@ public:
             default: break;
             }
         }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        if (!keepsFrame) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
 
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -151,6 +216,7 @@ private:
     SDL_Renderer* renderer = nullptr;
     bool videoUp = false;
     bool mouseDown = false;
+    bool keepsFrame = false;
     Uint64 last = 0;
 };
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/render/Compositor.h"
 #include "engine/text/Fonts.h"
 #include "engine/pack/MediaCheck.h"
 
@@ -22,8 +23,12 @@ struct RenderDevice {
     bool alive = true;
 };
 
+namespace {
+uint64_t gTextureSerial = 0;
+}
+
 Texture::Texture(std::shared_ptr<RenderDevice> d, SDL_Texture* t, int w, int h, std::string n)
-    : device(std::move(d)), texture(t), width(w), height(h), name(std::move(n))
+    : device(std::move(d)), serial(++gTextureSerial), texture(t), width(w), height(h), name(std::move(n))
 {
 }
 
@@ -69,6 +74,58 @@ struct TextKeyHash {
     }
 };
 
+// A picture's source rectangle at a drawn size; w = h = 0 keys what is known of the rectangle
+// itself (whether it is one colour).
+struct ScaledKey {
+    uint64_t serial;
+    int sx, sy, sw, sh, w, h;
+    bool operator==(const ScaledKey&) const = default;
+};
+
+struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const
+    {
+        size_t h = std::hash<uint64_t>()(k.serial);
+        for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h})
+            h ^= static_cast<size_t>(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+struct ScaledCopy {
+    std::vector<uint32_t> pixels;  // premultiplied, w × h
+    bool uniform = false;          // the rectangle is one colour (then no pixels are kept)
+    uint32_t colour = 0;           // that colour, straight ARGB
+    std::list<ScaledKey>::iterator lru;
+};
+
+// What decides a recorded draw's pixels, folded into one number.
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n)
+    {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    }
+    // Only for types without padding (floats, ints and structs of them).
+    template <class... T>
+    void Add(const T&... v)
+    {
+        (Bytes(&v, sizeof v), ...);
+    }
+};
+
+// A draw of a retained frame: replayed into every redrawn region it reaches.
+struct Command {
+    uint64_t key;
+    compose::Box bounds;  // output pixels it may touch, inside its clip
+    compose::Box clip;
+    std::function<void()> draw;
+};
+
+uint8_t Modulate(uint32_t v, uint8_t by) { return static_cast<uint8_t>((v * by + 127) / 255); }
+
 struct CachedText {
     TextureRef texture;
     float scale = 1;  // raster pixels per local unit
@@ -81,6 +138,8 @@ struct Renderer::Impl {
     std::shared_ptr<RenderDevice> device = std::make_shared<RenderDevice>();
     SDL_Surface* surface = nullptr;  // headless target (owned)
     bool headless = false;
+    bool software = false;          // the SDL renderer draws with the CPU (headless, or a window's)
+    SDL_Window* window = nullptr;   // a software renderer's window: its frame is the window surface
     TextureRef white;
 
     struct Layer {
@@ -112,9 +171,294 @@ struct Renderer::Impl {
     RenderStats stats;
     std::vector<SDL_Vertex> scratch;
 
+    PixelPath pixelPath = PixelPath::Cached;
+
+    // Retained frames.
+    bool retained = true;
+    bool recording = false;
+    bool showDirty = false;
+    bool wholeNext = true;  // the frame does not hold the last recorded frame's pixels
+    std::vector<Command> commands, previous;
+    std::vector<compose::Box> tinted;  // regions the debug view tinted last frame
+    Color lastClear;
+    int lastW = 0, lastH = 0;
+
+    // The output box of points placed by m, widened a pixel for edges and rounding.
+    static compose::Box BoundsOf(std::initializer_list<Vec2> pts, const Affine2D& m)
+    {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (Vec2 p : pts) {
+            const Vec2 q = m.Apply(p);
+            x0 = std::min(x0, q.x);
+            y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x);
+            y1 = std::max(y1, q.y);
+        }
+        auto i = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+        return {i(std::floor(x0)) - 1, i(std::floor(y0)) - 1, i(std::ceil(x1)) + 2, i(std::ceil(y1)) + 2};
+    }
+
+    // While the layers are recorded: keeps the draw (true, the caller stops there).
+    bool Record(Hasher& h, const Affine2D& view, compose::Box bounds, std::function<void()> draw)
+    {
+        if (!recording)
+            return false;
+        const compose::Box clip = ClipBox();
+        h.Add(view, clip);
+        bounds = bounds.Intersect(clip);
+        if (!bounds.Empty())
+            commands.push_back({h.h, bounds, clip, std::move(draw)});
+        return true;
+    }
+
+    // The regions to draw again: where a draw of this frame or the last one has no equal in
+    // the other (same key, same order), on a grid of 32-pixel cells, as few rectangles as rows allow.
+    std::vector<compose::Box> DirtyRegions(int w, int h, bool whole)
+    {
+        if (whole)
+            return {{0, 0, w, h}};
+        constexpr int kCell = 32;
+        const int gw = (w + kCell - 1) / kCell, gh = (h + kCell - 1) / kCell;
+        std::vector<uint8_t> marked(static_cast<size_t>(gw) * gh, 0);
+        auto mark = [&](const compose::Box& b) {
+            const compose::Box c = b.Intersect({0, 0, w, h});
+            if (c.Empty())
+                return;
+            for (int y = c.y0 / kCell; y <= (c.y1 - 1) / kCell; ++y)
+                for (int x = c.x0 / kCell; x <= (c.x1 - 1) / kCell; ++x)
+                    marked[static_cast<size_t>(y) * gw + x] = 1;
+        };
+        std::unordered_map<uint64_t, std::vector<int>> byKey;
+        for (int i = 0; i < static_cast<int>(previous.size()); ++i)
+            byKey[previous[static_cast<size_t>(i)].key].push_back(i);
+        std::unordered_map<uint64_t, size_t> next;  // per key: the first candidate not yet passed
+        std::vector<uint8_t> matched(previous.size(), 0);
+        int last = -1;
+        for (const Command& c : commands) {
+            auto it = byKey.find(c.key);
+            bool found = false;
+            if (it != byKey.end()) {
+                size_t& k = next[c.key];
+                while (k < it->second.size() && it->second[k] <= last)
+                    ++k;
+                if (k < it->second.size()) {
+                    last = it->second[k++];
+                    matched[static_cast<size_t>(last)] = 1;
+                    found = true;
+                }
+            }
+            if (!found)
+                mark(c.bounds);
+        }
+        for (size_t i = 0; i < previous.size(); ++i)
+            if (!matched[i])
+                mark(previous[i].bounds);
+        for (const compose::Box& b : tinted)
+            mark(b);
+        // Runs of marked cells per row; a run below one of the same columns extends it.
+        std::vector<compose::Box> out;
+        std::vector<size_t> open, now;
+        for (int y = 0; y < gh; ++y) {
+            now.clear();
+            for (int x = 0; x < gw;) {
+                if (!marked[static_cast<size_t>(y) * gw + x]) {
+                    ++x;
+                    continue;
+                }
+                int e = x;
+                while (e < gw && marked[static_cast<size_t>(y) * gw + e])
+                    ++e;
+                const compose::Box run{x * kCell, y * kCell, std::min(w, e * kCell), std::min(h, (y + 1) * kCell)};
+                auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
+                    return out[i].x0 == run.x0 && out[i].x1 == run.x1;
+                });
+                if (above != open.end()) {
+                    out[*above].y1 = run.y1;
+                    now.push_back(*above);
+                } else {
+                    out.push_back(run);
+                    now.push_back(out.size() - 1);
+                }
+                x = e;
+            }
+            open.swap(now);
+        }
+        return out;
+    }
+
+    std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaled;
+    std::list<ScaledKey> scaledLru;
+    size_t scaledBytes = 0;
+    size_t maxScaledBytes = 160u << 20;
+
+    // The frame a software renderer draws on, when it is 32-bit with the colours where the
+    // compositor puts them.
+    SDL_Surface* Target() const
+    {
+        if (surface)
+            return surface;
+        if (!window)
+            return nullptr;
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        if (!s || (s->format->format != SDL_PIXELFORMAT_ARGB8888 && s->format->format != SDL_PIXELFORMAT_RGB888))
+            return nullptr;
+        return s;
+    }
+
+    // Our own compositor draws on the frame of a software renderer.
+    bool Composites() const { return software && pixelPath == PixelPath::Cached && Target(); }
+
+    compose::Surface Frame() const
+    {
+        SDL_Surface* t = Target();
+        return {static_cast<uint32_t*>(t->pixels), t->w, t->h, t->pitch / 4};
+    }
+
+    compose::Box ClipBox() const
+    {
+        SDL_Surface* t = Target();
+        compose::Box all{0, 0, t->w, t->h};
+        if (clips.empty())
+            return all;
+        const SDL_Rect& c = clips.back();
+        return all.Intersect({c.x, c.y, c.x + c.w, c.y + c.h});
+    }
+
+    // A texture from an ARGB8888 surface. A software renderer's are streaming, so that the
+    // compositor can read their pixels back (locking one hands out its own pixels, no copy).
+    SDL_Texture* Upload(SDL_Surface* argb)
+    {
+        if (!software)
+            return SDL_CreateTextureFromSurface(device->renderer, argb);
+        SDL_Texture* t = SDL_CreateTexture(device->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           argb->w, argb->h);
+        if (t && SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        return t;
+    }
+
+    void EvictScaled()
+    {
+        while (!scaledLru.empty() && scaledBytes > maxScaledBytes) {
+            auto it = scaled.find(scaledLru.front());
+            if (it != scaled.end()) {
+                scaledBytes -= it->second.pixels.size() * 4;
+                scaled.erase(it);
+            }
+            scaledLru.pop_front();
+        }
+    }
+
+    // The cached entry for key, made by `make` (false: the picture cannot be read back).
+    template <class Make>
+    ScaledCopy* Cached(const ScaledKey& key, Make make)
+    {
+        if (auto it = scaled.find(key); it != scaled.end()) {
+            scaledLru.splice(scaledLru.end(), scaledLru, it->second.lru);
+            return &it->second;
+        }
+        ScaledCopy c;
+        if (!make(c))
+            return nullptr;
+        scaledLru.push_back(key);
+        c.lru = std::prev(scaledLru.end());
+        scaledBytes += c.pixels.size() * 4;
+        ScaledCopy* entry = &scaled.emplace(key, std::move(c)).first->second;
+        EvictScaled();
+        auto it = scaled.find(key);
+        return it == scaled.end() ? nullptr : entry;
+    }
+
+    // Draws an axis-aligned piece of a picture with our own compositor. The destination lands on
+    // the same whole pixels SDL's software renderer puts it on; false: SDL must draw it.
+    bool Composite(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c,
+                   BlendMode blend)
+    {
+        const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);
+        const int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+        if (src.x < 0 || src.y < 0 || src.x + src.w > texture.Width() || src.y + src.h > texture.Height())
+            return false;
+        if (dw <= 0 || dh <= 0 || c.a == 0)
+            return true;
+        void* locked = nullptr;
+        int pitch = 0;
+        struct Unlock {
+            SDL_Texture* t;
+            void*& locked;
+            ~Unlock()
+            {
+                if (locked)
+                    SDL_UnlockTexture(t);
+            }
+        } unlock{tex, locked};
+        auto withPixels = [&](auto use) {
+            if (!locked && SDL_LockTexture(tex, nullptr, &locked, &pitch) != 0)
+                return false;
+            use(static_cast<uint32_t*>(locked), pitch / 4);
+            return true;
+        };
+        const ScaledKey infoKey{texture.serial, src.x, src.y, src.w, src.h, 0, 0};
+        ScaledCopy* info = Cached(infoKey, [&](ScaledCopy& out) {
+            return withPixels([&](const uint32_t* px, int stride) {
+                const uint32_t first = px[static_cast<size_t>(src.y) * stride + src.x];
+                bool same = true;
+                for (int y = src.y; y < src.y + src.h && same; ++y) {
+                    const uint32_t* row = px + static_cast<size_t>(y) * stride;
+                    same = std::all_of(row + src.x, row + src.x + src.w, [first](uint32_t p) { return p == first; });
+                }
+                out.uniform = same;
+                out.colour = first;
+            });
+        });
+        if (!info)
+            return false;
+        SDL_RenderFlush(device->renderer);
+        const bool additive = blend == BlendMode::Additive;
+        const compose::Box box{dx, dy, dx + dw, dy + dh};
+        if (info->uniform) {
+            const uint32_t p = info->colour;
+            compose::Fill(Frame(), box, ClipBox(), Modulate((p >> 16) & 255, c.r), Modulate((p >> 8) & 255, c.g),
+                          Modulate(p & 255, c.b), Modulate(p >> 24, c.a), additive);
+        } else {
+            const ScaledKey key{texture.serial, src.x, src.y, src.w, src.h, dw, dh};
+            ScaledCopy* copy = Cached(key, [&](ScaledCopy& out) {
+                return withPixels([&](uint32_t* px, int stride) {
+                    out.pixels.resize(static_cast<size_t>(dw) * dh);
+                    if (dw == src.w && dh == src.h) {
+                        for (int y = 0; y < dh; ++y)
+                            std::copy_n(px + static_cast<size_t>(src.y + y) * stride + src.x, dw,
+                                        out.pixels.begin() + static_cast<ptrdiff_t>(y) * dw);
+                    } else {
+                        // The same bilinear stretch SDL's renderer makes per draw, made once.
+                        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(px, texture.Width(), texture.Height(),
+                                                                               32, stride * 4, SDL_PIXELFORMAT_ARGB8888);
+                        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(out.pixels.data(), dw, dh, 32, dw * 4,
+                                                                             SDL_PIXELFORMAT_ARGB8888);
+                        SDL_Rect s = src;
+                        if (from && to)
+                            SDL_SoftStretchLinear(from, &s, to, nullptr);
+                        if (from)
+                            SDL_FreeSurface(from);
+                        if (to)
+                            SDL_FreeSurface(to);
+                    }
+                    compose::Premultiply(out.pixels.data(), out.pixels.size());
+                });
+            });
+            if (!copy)
+                return false;
+            compose::Blend(Frame(), copy->pixels.data(), dw, dw, dh, dx, dy, ClipBox(), {c.r, c.g, c.b, c.a}, additive);
+        }
+        stats.composited++;
+        return true;
+    }
+
     ~Impl()
     {
         texts.clear();
+        scaled.clear();
         white.reset();
         if (device->renderer && headless)
             SDL_DestroyRenderer(device->renderer);
@@ -139,8 +483,14 @@ struct Renderer::Impl {
 
     // An axis-aligned textured rectangle as one copy: the software renderer blits these far
     // faster than it fills triangles, and most of a frame (backgrounds, panels, tiles) is such.
-    void Blit(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c, BlendMode blend)
+    void Blit(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c,
+              BlendMode blend)
     {
+        if (Composites() && Composite(texture, tex, src, dst, c, blend)) {
+            stats.drawCalls++;
+            stats.triangles += 2;
+            return;
+        }
         SDL_SetTextureBlendMode(tex, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
@@ -194,6 +544,11 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Renderer* sdlRenderer)
         return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->device->renderer = sdlRenderer;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        impl->software = true;
+        impl->window = SDL_RenderGetWindow(sdlRenderer);
+    }
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -201,6 +556,7 @@ std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height)
 {
     auto impl = std::make_unique<Impl>();
     impl->headless = true;
+    impl->software = true;
     // ARGB8888 is the software renderer's own format: its blits and blends take the fast paths.
     impl->surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
                                                    SDL_PIXELFORMAT_ARGB8888);
@@ -243,7 +599,7 @@ TextureRef Renderer::LoadTexture(const uint8_t* data, size_t size, const std::st
     SDL_FreeSurface(s);
     if (!rgba)
         return fail(SDL_GetError());
-    SDL_Texture* t = SDL_CreateTextureFromSurface(impl->device->renderer, rgba);
+    SDL_Texture* t = impl->Upload(rgba);
     const int w = rgba->w, h = rgba->h;
     SDL_FreeSurface(rgba);
     if (!t)
@@ -264,7 +620,7 @@ TextureRef Renderer::CreateTexture(int width, int height, const uint8_t* rgba, c
         SDL_FreeSurface(wrapped);
     if (!s)
         return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(impl->device->renderer, s);
+    SDL_Texture* t = impl->Upload(s);
     SDL_FreeSurface(s);
     if (!t)
         return nullptr;
@@ -356,6 +712,19 @@ void Renderer::DrawImage(const Texture& texture, const Rect& dest, const Affine2
         return;
     RefitIfNeeded();
     const Affine2D mm = view * m;
+    if (impl->recording) {
+        auto keep = texture.weak_from_this().lock();
+        if (!keep)
+            return;
+        Hasher h;
+        h.Add(1, texture.serial, dest, m, how.source, how.tint, how.fill.method, how.fill.origin, how.fill.amount,
+              how.fill.clockwise, how.sliceLeft, how.sliceTop, how.sliceRight, how.sliceBottom, how.flipX, how.flipY,
+              how.blend);
+        const Rect d = dest;
+        impl->Record(h, view, Impl::BoundsOf({{d.x, d.y}, {d.x + d.w, d.y}, {d.x, d.y + d.h}, {d.x + d.w, d.y + d.h}}, mm),
+                     [this, keep, d, m, how] { DrawImage(*keep, d, m, how); });
+        return;
+    }
     const SDL_Color col = ToSdl(how.tint);
     const float tw = static_cast<float>(texture.Width()), th = static_cast<float>(texture.Height());
     Rect src = how.source;
@@ -383,7 +752,7 @@ void Renderer::DrawImage(const Texture& texture, const Rect& dest, const Affine2
                                    static_cast<int>(std::lround((qv1 - qv0) * th))};
             if (srcRect.w <= 0 || srcRect.h <= 0)
                 return;
-            impl->Blit(tex, srcRect, SDL_FRect{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y}, col, how.blend);
+            impl->Blit(texture, tex, srcRect, SDL_FRect{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y}, col, how.blend);
             return;
         }
         Quad(out, mm, qx0, qy0, qx1, qy1, qu0, qv0, qu1, qv1, col);
@@ -503,6 +872,28 @@ void Renderer::DrawImage(const Texture& texture, const Rect& dest, const Affine2
 void Renderer::FillRect(const Rect& r, const Affine2D& m, Color color)
 {
     RefitIfNeeded();
+    const Affine2D mm = view * m;
+    if (impl->recording) {
+        Hasher h;
+        h.Add(2, r, m, color);
+        impl->Record(h, view, Impl::BoundsOf({{r.x, r.y}, {r.x + r.w, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}}, mm),
+                     [this, r, m, color] { FillRect(r, m, color); });
+        return;
+    }
+    if (impl->Composites() && std::fabs(mm.b) < 1e-6f && std::fabs(mm.c) < 1e-6f && mm.a > 0 && mm.d > 0) {
+        if (r.w <= 0 || r.h <= 0)
+            return;
+        // The whole pixels SDL's software renderer fills for a rectangle.
+        const Vec2 p0 = mm.Apply({r.x, r.y}), p1 = mm.Apply({r.x + r.w, r.y + r.h});
+        const int x = static_cast<int>(p0.x), y = static_cast<int>(p0.y);
+        const int w = std::max(1, static_cast<int>(p1.x - p0.x)), h = std::max(1, static_cast<int>(p1.y - p0.y));
+        const SDL_Color c = ToSdl(color);
+        SDL_RenderFlush(impl->device->renderer);
+        compose::Fill(impl->Frame(), {x, y, x + w, y + h}, impl->ClipBox(), c.r, c.g, c.b, c.a, false);
+        impl->stats.drawCalls++;
+        impl->stats.composited++;
+        return;
+    }
     auto& out = impl->scratch;
     out.clear();
     Quad(out, view * m, r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 1, 1, ToSdl(color));
@@ -530,6 +921,13 @@ void Renderer::FillRoundedRect(const Rect& r, float radius, const Affine2D& m, C
     }
     RefitIfNeeded();
     const Affine2D mm = view * m;
+    if (impl->recording) {
+        Hasher h;
+        h.Add(3, r, radius, m, color);
+        impl->Record(h, view, Impl::BoundsOf({{r.x, r.y}, {r.x + r.w, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}}, mm),
+                     [this, r, radius, m, color] { FillRoundedRect(r, radius, m, color); });
+        return;
+    }
     const int seg = ArcSegments(radius * mm.UniformScale());
     std::vector<Vec2> pts;
     const Vec2 centres[4] = {{r.x + r.w - radius, r.y + radius},
@@ -555,6 +953,14 @@ void Renderer::FillCircle(Vec2 centre, float radius, const Affine2D& m, Color co
         return;
     RefitIfNeeded();
     const Affine2D mm = view * m;
+    if (impl->recording) {
+        Hasher h;
+        h.Add(4, centre, radius, m, color);
+        const float x0 = centre.x - radius, y0 = centre.y - radius, x1 = centre.x + radius, y1 = centre.y + radius;
+        impl->Record(h, view, Impl::BoundsOf({{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, mm),
+                     [this, centre, radius, m, color] { FillCircle(centre, radius, m, color); });
+        return;
+    }
     const int seg = 4 * ArcSegments(radius * mm.UniformScale());
     std::vector<Vec2> pts;
     for (int i = 0; i < seg; ++i) {
@@ -575,6 +981,17 @@ void Renderer::DrawLine(Vec2 from, Vec2 to, float thickness, const Affine2D& m, 
         return;
     RefitIfNeeded();
     const Affine2D mm = view * m;
+    if (impl->recording) {
+        Hasher h;
+        h.Add(5, from, to, thickness, m, color);
+        const float t = thickness;
+        impl->Record(h, view,
+                     Impl::BoundsOf({{from.x - t, from.y - t}, {from.x + t, from.y + t}, {to.x - t, to.y - t},
+                                     {to.x + t, to.y + t}},
+                                    mm),
+                     [this, from, to, thickness, m, color] { DrawLine(from, to, thickness, m, color); });
+        return;
+    }
     Vec2 n{-d.y / len * thickness * 0.5f, d.x / len * thickness * 0.5f};
     const SDL_Color c = ToSdl(color);
     SDL_Vertex a = V(mm, from + n, c, {}), b = V(mm, to + n, c, {}), e = V(mm, to - n, c, {}),
@@ -590,6 +1007,26 @@ void Renderer::DrawTriangles(const std::vector<Vertex>& vertices, const Texture*
     SDL_Texture* tex = texture ? texture->Native() : nullptr;
     if (texture && !tex)
         return;
+    if (impl->recording) {
+        std::shared_ptr<const Texture> keep = texture ? texture->weak_from_this().lock() : nullptr;
+        if (texture && !keep)
+            return;
+        Hasher h;
+        h.Add(6, texture ? texture->serial : 0, blend);
+        h.Bytes(vertices.data(), vertices.size() * sizeof(Vertex));
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const Vertex& v : vertices) {
+            x0 = std::min(x0, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            x1 = std::max(x1, v.position.x);
+            y1 = std::max(y1, v.position.y);
+        }
+        if (vertices.empty())
+            return;
+        impl->Record(h, view, Impl::BoundsOf({{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, view),
+                     [this, keep, vertices, blend] { DrawTriangles(vertices, keep.get(), blend); });
+        return;
+    }
     auto& out = impl->scratch;
     out.clear();
     out.reserve(vertices.size());
@@ -732,9 +1169,13 @@ void Renderer::DrawText(const std::string& utf8, const TextStyle& style, const R
         SDL_Surface* surf = RasteriseText(utf8, style, px, rasterScale);
         if (!surf)
             return;
-        SDL_Texture* t = SDL_CreateTextureFromSurface(impl->device->renderer, surf);
-        const int w = surf->w, h = surf->h;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surf);
+        if (!argb)
+            return;
+        SDL_Texture* t = impl->Upload(argb);
+        const int w = argb->w, h = argb->h;
+        SDL_FreeSurface(argb);
         if (!t)
             return;
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -839,8 +1280,19 @@ void Renderer::RenderFrame()
     RefitIfNeeded();
     impl->stats.drawCalls = 0;
     impl->stats.triangles = 0;
+    impl->stats.composited = 0;
+    impl->stats.dirtyRegions = 0;
     impl->clips.clear();
     impl->ApplyClip();
+    if (impl->retained && impl->Composites()) {
+        RenderRetained();
+        return;
+    }
+    impl->wholeNext = true;
+    {
+        const Vec2 out = OutputSize();
+        impl->stats.redrawnPixels = static_cast<long>(out.x) * static_cast<long>(out.y);
+    }
     const SDL_Color c = ToSdl(clearColor);
     SDL_SetRenderDrawColor(impl->device->renderer, c.r, c.g, c.b, 255);
     SDL_RenderClear(impl->device->renderer);
@@ -855,6 +1307,69 @@ void Renderer::RenderFrame()
     }
     if (impl->headless)
         SDL_RenderFlush(impl->device->renderer);
+}
+
+void Renderer::RenderRetained()
+{
+    Impl& im = *impl;
+    im.commands.clear();
+    im.recording = true;
+    auto layers = im.layers;
+    for (auto& l : layers)
+        l.draw(*this);
+    im.recording = false;
+    if (!im.clips.empty()) {
+        Log::Warning("renderer: " + std::to_string(im.clips.size()) + " clip(s) left pushed at the end of a frame");
+        im.clips.clear();
+    }
+    SDL_Surface* target = im.Target();
+    const int w = target->w, h = target->h;
+    const bool whole = im.wholeNext || w != im.lastW || h != im.lastH || !(clearColor == im.lastClear);
+    const auto regions = im.DirtyRegions(w, h, whole);
+    SDL_RenderFlush(im.device->renderer);
+    const SDL_Color cc = ToSdl(clearColor);
+    long pixels = 0;
+    for (const compose::Box& r : regions) {
+        pixels += static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
+        compose::Fill(im.Frame(), r, r, cc.r, cc.g, cc.b, 255, false);
+        for (const Command& c : im.commands) {
+            const compose::Box in = c.clip.Intersect(r);
+            if (c.bounds.Intersect(r).Empty() || in.Empty())
+                continue;
+            im.clips.assign(1, SDL_Rect{in.x0, in.y0, in.x1 - in.x0, in.y1 - in.y0});
+            im.ApplyClip();
+            c.draw();
+        }
+    }
+    im.clips.clear();
+    im.ApplyClip();
+    SDL_RenderFlush(im.device->renderer);
+    im.tinted.clear();
+    if (im.showDirty) {
+        for (const compose::Box& r : regions)
+            compose::Fill(im.Frame(), r, r, 255, 0, 200, 70, false);
+        im.tinted = regions;
+    }
+    im.stats.redrawnPixels = pixels;
+    im.stats.dirtyRegions = static_cast<int>(regions.size());
+    im.previous.swap(im.commands);
+    im.commands.clear();
+    im.wholeNext = false;
+    im.lastW = w;
+    im.lastH = h;
+    im.lastClear = clearColor;
+}
+
+void Renderer::SetRetained(bool on)
+{
+    impl->retained = on;
+    impl->wholeNext = true;
+}
+
+void Renderer::SetShowDirty(bool on)
+{
+    impl->showDirty = on;
+    impl->wholeNext = true;
 }
 
 std::vector<uint8_t> Renderer::ReadPixels(int* width, int* height) const
@@ -905,7 +1420,25 @@ RenderStats Renderer::Stats() const
     RenderStats s = impl->stats;
     s.textCacheEntries = impl->texts.size();
     s.textCacheBytes = impl->textBytes;
+    s.scaledCopies = 0;
+    for (auto& [key, copy] : impl->scaled)
+        s.scaledCopies += copy.pixels.empty() ? 0 : 1;
+    s.scaledBytes = impl->scaledBytes;
     return s;
+}
+
+void Renderer::SetPixelPath(PixelPath p)
+{
+    impl->pixelPath = p;
+    impl->wholeNext = true;
+}
+
+PixelPath Renderer::GetPixelPath() const { return impl->pixelPath; }
+
+void Renderer::SetScaledCacheLimit(size_t maxBytes)
+{
+    impl->maxScaledBytes = maxBytes;
+    impl->EvictScaled();
 }
 
 }  // namespace engine

@@ -32,7 +32,7 @@ class World;
 struct RenderDevice;
 
 // A picture on the renderer. Created by Renderer::LoadTexture / CreateTexture.
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     ~Texture();
     Texture(const Texture&) = delete;
@@ -48,6 +48,7 @@ private:
     friend class Renderer;
     Texture(std::shared_ptr<RenderDevice> device, SDL_Texture* texture, int w, int h, std::string name);
     std::shared_ptr<RenderDevice> device;
+    uint64_t serial = 0;  // never reused: keys the cache of scaled copies
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
@@ -97,7 +98,21 @@ struct RenderStats {
     size_t textCacheBytes = 0;
     size_t textCacheHits = 0;    // since start
     size_t textCacheMisses = 0;  // since start
+    size_t scaledCopies = 0;     // pictures kept scaled to the size they are drawn at
+    size_t scaledBytes = 0;
+    int composited = 0;          // draws our own compositor made this frame
+    long redrawnPixels = 0;      // pixels of the frame drawn this frame (all of them unless retained)
+    int dirtyRegions = 0;        // rectangles redrawn this frame (retained frames)
 };
+
+// How a software frame (headless, or a window on the software renderer) makes its pixels.
+//   Cached: each picture is scaled once to the size it is drawn at and kept (least recently used
+//           copies dropped past a budget); a piece that is one colour (a nine-slice centre, a
+//           plain panel) is filled; our own premultiplied SIMD compositor blends the rest.
+//   Sdl:    every draw goes to SDL's software renderer, scaling and blending per draw. It is the
+//           reference the cached path is checked against.
+// Rotated, flipped and partly filled images and the shapes go to SDL's renderer either way.
+enum class PixelPath { Cached, Sdl };
 
 class Renderer {
 public:
@@ -187,12 +202,25 @@ public:
     // The current output as RGBA bytes, row by row.
     std::vector<uint8_t> ReadPixels(int* width = nullptr, int* height = nullptr) const;
     RenderStats Stats() const;
+    // Software frames only; a windowed hardware renderer always draws through SDL.
+    void SetPixelPath(PixelPath p);
+    PixelPath GetPixelPath() const;
+    // Bounds the memory the scaled copies may take.
+    void SetScaledCacheLimit(size_t maxBytes);
+    // Retained frames (software frames on the cached path, on by default): the layers' draws are
+    // recorded, compared with the last frame's, and only the regions where a draw appeared,
+    // went, moved or changed are cleared and drawn again; a frame where nothing changed draws
+    // nothing. Off: every frame is drawn whole.
+    void SetRetained(bool on);
+    // Tints the regions redrawn each frame (the --show-dirty debug view).
+    void SetShowDirty(bool on);
 
     struct Impl;
 
 private:
     explicit Renderer(std::unique_ptr<Impl> impl);
     void RefitIfNeeded();
+    void RenderRetained();
     std::unique_ptr<Impl> impl;
     Vec2 designSize{1080.0f, 1920.0f};
     bool fitView = true;
