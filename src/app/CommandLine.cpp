@@ -17,7 +17,10 @@ std::string Usage()
 {
     return "usage: vossik [options]\n"
            "  --headless          run with no window (virtual clock, 1/60 s a frame)\n"
-           "  --frames N          stop after N frames\n"
+           "  --frames N          stop after N frames (headless runs that nothing else ends stop\n"
+           "                      after 3600 frames, a minute of game time)\n"
+           "  --size WxH          the headless frame in pixels (default 1080x1920; 1080x2520 is 9:21,\n"
+           "                      1440x1920 is 3:4)\n"
            "  --seed N            seed the random numbers (unseeded by default)\n"
            "  --data-dir DIR      player data folder (default $XDG_DATA_HOME/vossik)\n"
            "  --config FILE       client configuration file (default in the data folder)\n"
@@ -26,7 +29,12 @@ std::string Usage()
            "  --gallery DIR       every screen as the game shows it, with a representative account,\n"
            "                      at 9:16, 9:21 and 3:4 in the five languages (or --lang's), into\n"
            "                      DIR/<language>/<aspect>/; the bare UI components into DIR/parts/\n"
-           "  --script FILE       run an automation script\n"
+           "  --record FILE       write the seed, the language and every tap (UI object path or board\n"
+           "                      cell) with its game time to FILE, to replay with --script\n"
+           "  --script FILE       replay a file written by --record, headless: the same taps at the\n"
+           "                      same game times (exit 2 when it is missing or malformed)\n"
+           "  --verbose           every log line on the terminal (default: warnings and errors only;\n"
+           "                      the log file in the data folder always has everything)\n"
            "  --autoplay          let the built-in player play\n"
            "  --host desktop|none the host activity (default desktop; none: no host at all)\n"
            "  --ads-ready         the desktop host's adverts are loaded at once and always filled\n"
@@ -94,6 +102,21 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--script") {
             if (!value(c.script))
                 return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(c.record))
+                return std::nullopt;
+        } else if (a == "--verbose") {
+            c.verbose = true;
+        } else if (a == "--size") {
+            if (!value(v))
+                return std::nullopt;
+            const size_t x = v.find('x');
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), c.width) ||
+                !ParseNumber(v.substr(x + 1), c.height) || c.width < 64 || c.height < 64 || c.width > 8192 ||
+                c.height > 8192) {
+                error = "--size wants WIDTHxHEIGHT in pixels from 64 to 8192, like 1080x2520, not '" + v + "'";
+                return std::nullopt;
+            }
         } else if (a == "--host") {
             if (!value(c.host))
                 return std::nullopt;
@@ -159,6 +182,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = "--session starts at the loading screen; it does not go with --play-level";
         return std::nullopt;
     }
+    if (!c.script.empty() && !c.record.empty()) {
+        error = "--script replays a recording; it does not go with --record";
+        return std::nullopt;
+    }
+    if (!c.script.empty())
+        c.headless = true;  // a replay runs on the virtual clock
+    if (c.headless && c.frames < 0 && c.session == 0 && c.script.empty() && !c.untilMenu && !(c.playLevel > 0 && c.autoplay))
+        c.frames = DefaultHeadlessFrames;
     return c;
 }
 

@@ -17,6 +17,10 @@ struct CommandLine {
     std::string lang;
     std::string screenshot;
     long screenshotFrame = -1;  // --screenshot-frame N: which frame the screenshot shows (default: the last)
+    int width = 1080;   // --size WxH: the headless frame in pixels
+    int height = 1920;
+    std::string record;  // --record FILE: write the seed, the language and every tap with its game time
+    bool verbose = false;  // --verbose: every log line on the terminal, not only warnings and errors
     std::string gallery;  // --gallery DIR: write the UI gallery and exit
     std::string script;
     bool autoplay = false;
@@ -33,7 +37,11 @@ struct CommandLine {
     bool version = false;
 };
 
-// Parses argv; on a bad argument returns nullopt and sets error.
+// Headless runs that nothing else ends stop after this many frames (a minute of game time).
+constexpr long DefaultHeadlessFrames = 3600;
+
+// Parses argv; on a bad argument returns nullopt and sets error. A headless run with nothing to
+// end it (no --frames, --session, --script, --until-menu, nor --play-level with --autoplay) gets DefaultHeadlessFrames.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
 

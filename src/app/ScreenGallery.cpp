@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -38,6 +40,7 @@
 #include "game/stage/GameStage_UIView.h"
 #include "game/entry/PlayLevel.h"
 #include "game/ui/Gallery.h"
+#include "game/ui/TextFit.h"
 #include "game/ui/UIManager.h"
 #include "uikit/GRoot.h"
 
@@ -106,6 +109,7 @@ std::vector<Screen> Screens()
          [] {
              ConfirmUIData d;
              d.BigTip = LanguageData::GetLocalization("网络连接失败提示");
+             d.SmallTip = LanguageData::GetLocalization("网络连接失败说明");
              UIManager::Instance().OpenUI<ConfirmUI_UIView>(d);
          },
          10},
@@ -135,9 +139,14 @@ struct Aspect {
     int w, h;
 };
 
+// Texts too big for their fields, as "where: text — why" (the design units are the same at
+// every aspect, so the first aspect's pictures are checked).
+std::vector<std::string> misfits;
+std::vector<std::string> shrunkNumbers;
+
 class Shooter {
 public:
-    Shooter(const std::string& dir, const Aspect& a) : out(dir), aspect(a) {}
+    Shooter(const std::string& dir, const Aspect& a, bool checkFit) : out(dir), aspect(a), checkFit(checkFit) {}
     // Makes every picture of this language and aspect; false when the game could not be set up.
     bool Run(std::vector<std::string>& missing, int& written);
 
@@ -147,6 +156,7 @@ private:
 
     std::string out;
     Aspect aspect;
+    bool checkFit;  // the texts are checked against their fields
     engine::World* world = nullptr;
     engine::Platform* platform = nullptr;
 };
@@ -224,6 +234,9 @@ bool Shooter::Run(std::vector<std::string>& missing, int& written)
         } else {
             RepresentativeAccount();
             fs::create_directories(out);
+            if (checkFit)
+                for (const auto& m : textfit::CheckDesignedTexts())
+                    misfits.push_back(out + " (designed): " + textfit::Describe(m));
             for (const Screen& s : Screens()) {
                 Reset();
                 Backdrop(s);
@@ -241,6 +254,17 @@ bool Shooter::Run(std::vector<std::string>& missing, int& written)
                     break;
                 }
                 ++written;
+                if (checkFit) {
+                    std::vector<textfit::Misfit> found;
+                    textfit::CheckShown(uikit::GRoot::Instance(), s.file, found);
+                    for (const auto& m : found) {
+                        // Numbers are the layout's: their fields shrink them by design (noted only).
+                        const bool words = std::any_of(m.text.begin(), m.text.end(), [](char c) {
+                            return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+                        });
+                        (words ? misfits : shrunkNumbers).push_back(out + ": " + textfit::Describe(m));
+                    }
+                }
             }
             Reset();
         }
@@ -267,9 +291,10 @@ int Run(const std::string& dir, const std::string& lang)
     std::vector<std::string> missing;
     for (const auto& [folder, code] : languages) {
         PlatformLanguage::SetOverride(code);
+        LanguageData::ApplyFontFace();
         for (const Aspect& a : aspects) {
             missing.clear();
-            if (!Shooter(dir + "/" + folder + "/" + a.name, a).Run(missing, written))
+            if (!Shooter(dir + "/" + folder + "/" + a.name, a, &a == &aspects[0]).Run(missing, written))
                 return 1;
         }
     }
@@ -280,6 +305,14 @@ int Run(const std::string& dir, const std::string& lang)
             std::printf(" %s", m.c_str());
     }
     std::printf("\n");
+    for (const auto& m : shrunkNumbers)
+        std::printf("number shrunk to fit: %s\n", m.c_str());
+    for (const auto& m : misfits)
+        std::printf("text too big: %s\n", m.c_str());
+    if (!misfits.empty()) {
+        std::printf("gallery: %zu texts do not fit their fields\n", misfits.size());
+        return 1;
+    }
     return 0;
 }
 

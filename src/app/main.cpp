@@ -2,12 +2,17 @@
 // and store, builds the world and runs the frame loop windowed or headless.
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/BackButton.h"
 #include "app/CommandLine.h"
 #include "app/FramePacing.h"
+#include "app/Recording.h"
 #include "app/ScreenGallery.h"
 #include "app/Session.h"
 #include "engine/KeyValueStore.h"
@@ -17,6 +22,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/MediaSession.h"
 #include "engine/text/Fonts.h"
+#include "game/localisation/LanguageData.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
 #include "game/screens/ModelViewsUI.h"
@@ -70,14 +76,47 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // A replay takes its seed, language, way in and frame size from the recording.
+    std::optional<recording::Script> script;
+    if (!cl->script.empty()) {
+        script = recording::Load(cl->script, error);
+        if (!script) {
+            std::fprintf(stderr, "vossik: %s\n", error.c_str());
+            return 2;
+        }
+        cl->seed = script->seed;
+        if (cl->lang.empty())
+            cl->lang = script->lang;
+        cl->playLevel = script->level;
+        cl->autoplay = false;  // the recorded taps include the built-in player's
+        cl->width = script->width;
+        cl->height = script->height;
+        if (cl->frames < 0) {
+            const double last = script->end ? *script->end : (script->taps.empty() ? 0 : script->taps.back().time) + 5;
+            // The times count from the first screen; the packs take some frames before it.
+            cl->frames = static_cast<long>(std::ceil(last * 60)) + app::DefaultHeadlessFrames;
+        }
+    }
+    if (!cl->record.empty() && !cl->seed)
+        cl->seed = std::random_device{}();  // a recording is replayed with the seed it was played with
+
     // The models open their screens through the screens' side of the seam, and the board
     // and level logic show the board on the stage.
     screens::InstallModelViews();
     stage::InstallBoardView();
     if (!cl->lang.empty())
         PlatformLanguage::SetOverride(cl->lang);  // the device language the host would report
-    if (!cl->gallery.empty())
-        return screengallery::Run(cl->gallery, cl->lang);
+    LanguageData::ApplyFontFace();
+    // The terminal gets warnings and errors; the log file gets every line.
+    engine::Log::SetConsoleThreshold(cl->verbose ? engine::Severity::Debug : engine::Severity::Warning);
+    if (!cl->gallery.empty()) {
+        try {
+            return screengallery::Run(cl->gallery, cl->lang);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vossik: the gallery cannot be written to %s: %s\n", cl->gallery.c_str(), e.what());
+            return 1;
+        }
+    }
 
     const std::string dataDir = cl->dataDir.empty() ? engine::DefaultDataDir() : cl->dataDir;
     if (!engine::EnsureDir(dataDir)) {
@@ -119,6 +158,30 @@ int main(int argc, char** argv)
     engine::World world(wo);
     world.SetStore(&store);
     world.input().multiTouchEnabled = false;
+    std::unique_ptr<recording::Recorder> recorder;
+    if (!cl->record.empty()) {
+        recording::Script header;
+        header.seed = *cl->seed;
+        header.lang = cl->lang.empty() ? PlatformLanguage::LanguageAndCountry() : cl->lang;
+        header.level = cl->playLevel;
+        header.width = static_cast<int>(world.input().screenSize.x);
+        header.height = static_cast<int>(world.input().screenSize.y);
+        if (cl->headless) {
+            header.width = cl->width;
+            header.height = cl->height;
+        }
+        recorder = std::make_unique<recording::Recorder>();
+        if (!recorder->Open(cl->record, header, world, error)) {
+            std::fprintf(stderr, "vossik: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    backbutton::Install(world);
+    recording::Replayer* replayer = nullptr;
+    if (script) {
+        replayer = &world.CreateObject("ScriptReplay").AddComponent<recording::Replayer>();
+        replayer->Play(*script, world);
+    }
 
     std::unique_ptr<engine::Platform> platform;
     if (cl->headless) {
@@ -135,8 +198,18 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    auto media = engine::StartMedia(world, *platform, cl->screenshot,
-                                    cl->screenshotFrame > 0 ? cl->screenshotFrame : cl->frames);
+    // --screenshot-frame N captures while frame N is drawn; without it the last frame is drawn
+    // and written once the run is over.
+    engine::MediaOptions mo;
+    if (cl->screenshotFrame > 0) {
+        mo.screenshotPath = cl->screenshot;
+        mo.screenshotFrame = cl->screenshotFrame;
+    }
+    mo.headlessWidth = cl->width;
+    mo.headlessHeight = cl->height;
+    if (cl->headless)
+        world.input().screenSize = {static_cast<float>(cl->width), static_cast<float>(cl->height)};
+    auto media = std::make_unique<engine::MediaSession>(world, *platform, mo);
     if (media && media->renderer() && cl->showDirty)
         media->renderer()->SetShowDirty(true);
     if (media && media->renderer() && !engine::Fonts::Get("FONT", 32, false, false, false)) {
@@ -194,6 +267,20 @@ int main(int argc, char** argv)
         engine::Log::Error(std::string("stopped: ") + e.what());
         std::fprintf(stderr, "vossik: %s\n", e.what());
         code = 1;
+    }
+    if (replayer && replayer->Missed() > 0)
+        std::fprintf(stderr, "vossik: %d of the script's taps found nothing to tap\n", replayer->Missed());
+    recorder.reset();
+    if (!cl->screenshot.empty() && cl->screenshotFrame <= 0) {
+        std::string shotError;
+        engine::Renderer* renderer = media ? media->renderer() : nullptr;
+        if (renderer)
+            renderer->RenderFrame();
+        if (!renderer || !renderer->SavePng(cl->screenshot, &shotError)) {
+            std::fprintf(stderr, "vossik: the screenshot %s cannot be written: %s\n", cl->screenshot.c_str(),
+                         renderer ? shotError.c_str() : "nothing is drawn");
+            code = code == 0 ? 1 : code;
+        }
     }
     media.reset();
     engine::Log::OpenFile({});

@@ -30,6 +30,8 @@ void Input::BeginFrame()
     current.swap(queued);
     currentText.clear();
     currentText.swap(queuedText);
+    backThisFrame = queuedBack;
+    queuedBack = 0;
 }
 
 }  // namespace engine

@@ -40,6 +40,9 @@ public:
     // Moves queued events into the current frame (called once per frame by the world).
     void BeginFrame();
     bool TouchDown() const { return activeTouch >= 0; }
+    // The back button (Esc on a desktop): queued by the platform, seen for one frame.
+    void PushBack() { ++queuedBack; }
+    bool BackPressed() const { return backThisFrame > 0; }
     // Drops this frame's events (a layer above the game took them, e.g. an advert screen).
     void ClearEvents()
     {
@@ -56,6 +59,8 @@ private:
     std::vector<TextEvent> queuedText;
     std::vector<TextEvent> currentText;
     int activeTouch = -1;
+    int queuedBack = 0;
+    int backThisFrame = 0;
 };
 
 }  // namespace engine

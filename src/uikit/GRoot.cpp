@@ -183,6 +183,9 @@ void GRoot::DispatchTouch(int touchId, int phase, engine::Vec2 windowPos)
                     clicked.push_back(h);
             }
         }
+        if (tapHook && !clicked.empty())
+            if (GObject* tapped = clicked.front().Get())
+                tapHook(*tapped, p);
         ClickChain(clicked, pressTarget.Get(), p);
         pressTarget.Reset();
         break;

@@ -69,6 +69,9 @@ public:
     void Render(Renderer2D& r, const Affine& base = {}) const;
     // Called by the stage's render hook; set by the engine back end.
     static inline std::function<void(const GRoot&)> renderHook;
+    // Told of every completed tap (pressed and released on the same object) before its click
+    // handlers run, with the deepest object tapped: a recording of a play keeps these.
+    static inline std::function<void(GObject& tapped, engine::Vec2 rootPoint)> tapHook;
 
     // Registries the stage advances (objects register themselves).
     static void RegisterPlaying(GComponent& com);

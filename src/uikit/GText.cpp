@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "engine/text/Fonts.h"
+
 #include "uikit/GComponent.h"
 #include "uikit/GImage.h"
 #include "uikit/GRoot.h"
@@ -314,7 +316,12 @@ void GTextInput::DrawSelf(Renderer2D& r, const Affine& m, float alpha, bool gray
         s.color.a *= 0.45f;
         r.DrawText(m, {0, 0, w, h}, promptText, s, alpha, grayed);
     } else {
-        r.DrawText(m, {0, 0, w, h}, shown, style, alpha, grayed);
+        // What the player typed is drawn in the face of its own script (a Korean name in a
+        // Japanese game still gets Korean glyphs).
+        TextStyle s = style;
+        if (!password)
+            s.font = engine::Fonts::FontForScript(engine::Fonts::Has(style.font) ? style.font : "FONT", shown);
+        r.DrawText(m, {0, 0, w, h}, shown, s, alpha, grayed);
     }
     if (focused()) {
         // A caret after the text.

@@ -256,6 +256,57 @@ TEST_F(TextTest, DrawnTextIsCachedAndTheCacheIsBounded)
     EXPECT_EQ(r->Stats().textCacheEntries, 4u);
 }
 
+TEST_F(TextTest, TheCollectionDrawsTheFaceItIsSetTo)
+{
+    // 直 and 画 are drawn differently in Japan and in China; the cache must not keep the old face.
+    TextStyle st;
+    st.size = 80;
+    auto draw = [&](const std::string& text, const std::string& font) {
+        st.font = font;
+        Frame([&](Renderer& rr) { rr.DrawText(text, st, {0, 0, 100, 100}, Affine2D::Identity()); });
+        int w = 0;
+        return r->ReadPixels(&w);
+    };
+    const auto chinese = draw("直画", "FONT");
+    Fonts::SetFace(CjkFace::Japanese);
+    EXPECT_EQ(Fonts::Face(), CjkFace::Japanese);
+    const auto japanese = draw("直画", "FONT");
+    EXPECT_NE(japanese, chinese);
+    // The face's own name draws it whatever "FONT" is set to.
+    Fonts::SetFace(CjkFace::SimplifiedChinese);
+    EXPECT_EQ(draw("直画", "FONT/ja"), japanese);
+    EXPECT_EQ(draw("直画", "FONT"), chinese);
+    EXPECT_FALSE(Fonts::Has("nothing/ja"));
+}
+
+TEST(FontScript, TypedTextIsDrawnInTheFaceOfItsScript)
+{
+    struct Case {
+        const char* text;
+        CjkFace otherwise;
+        CjkFace face;
+    };
+    const Case cases[] = {
+        {"Anna", CjkFace::Japanese, CjkFace::Japanese},
+        {"김민수", CjkFace::Japanese, CjkFace::Korean},
+        {"ㄱ", CjkFace::SimplifiedChinese, CjkFace::Korean},
+        {"山田さくら", CjkFace::SimplifiedChinese, CjkFace::Japanese},
+        {"ヤマダ", CjkFace::Korean, CjkFace::Japanese},
+        {"王小明", CjkFace::Korean, CjkFace::Korean},  // Han alone: the language's own face
+        {"\xff\xfe", CjkFace::SimplifiedChinese, CjkFace::SimplifiedChinese},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Fonts::FaceOfScript(c.text, c.otherwise), c.face) << c.text;
+    if (!Fonts::Has("FONT"))
+        GTEST_SKIP() << "the game font (fonts-noto-cjk) is not installed";
+    Fonts::SetFace(CjkFace::Japanese);
+    EXPECT_EQ(Fonts::FontForScript("FONT", "김민수"), "FONT/ko");
+    EXPECT_EQ(Fonts::FontForScript("FONT", "山田"), "FONT");
+    EXPECT_EQ(Fonts::FontForScript("other", "김민수"), "other");  // a single-face font stays
+    Fonts::SetFace(CjkFace::SimplifiedChinese);
+    EXPECT_EQ(Fonts::FontForScript("FONT", "さくら"), "FONT/ja");
+}
+
 // Every SIMD kernel gives the scalar kernel's bytes, on lengths with and without a tail, plain,
 // tinted and additive; and the scalar one blends as premultiplied alpha should.
 TEST(Compositor, KernelsAgreeAndBlendPremultipliedAlpha)

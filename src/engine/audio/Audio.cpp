@@ -153,6 +153,22 @@ Mix_Chunk* AudioClip::Chunk() const
     return chunk;
 }
 
+// The mix leaves headroom: the mixer adds its channels and clips at full scale, and the sounds
+// are made to peak near 0.6. The music (the one looping clip) at 0.3 of its level and every
+// effect at 0.33 keep the music and four effects at their peaks together under full scale.
+namespace {
+constexpr float MusicMixLevel = 0.3f;
+constexpr float EffectMixLevel = 0.33f;
+
+int ChannelVolume(float volume, bool mute, bool looping)
+{
+    if (mute)
+        return 0;
+    const float level = looping ? MusicMixLevel : EffectMixLevel;
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * level * MIX_MAX_VOLUME));
+}
+}  // namespace
+
 // --- system ---
 
 void AudioSystem::OpenMixer()
@@ -234,7 +250,7 @@ void AudioSource::StartNow()
         if (channel >= 0) {
             serial = s.nextSerial++;
             s.channelOwner[channel] = serial;
-            Mix_Volume(channel, mute ? 0 : static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+            Mix_Volume(channel, ChannelVolume(volume, mute, loop));
         }
     }
 }
@@ -295,7 +311,7 @@ void AudioSource::Update()
         return;
     }
     if (channel >= 0 && Sys().mixer)
-        Mix_Volume(channel, mute ? 0 : static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+        Mix_Volume(channel, ChannelVolume(volume, mute, loop));
     const float len = clip ? clip->length() : 0.0f;
     position += dt * (Sys().mixer ? 1.0f : std::max(0.0f, pitch));
     if (len <= 0) {

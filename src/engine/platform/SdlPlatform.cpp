@@ -135,7 +135,9 @@ public:
             case SDL_TEXTINPUT: world.input().PushText({TextEvent::Kind::Text, e.text.text}); break;
             case SDL_TEXTEDITING: world.input().PushText({TextEvent::Kind::Composition, e.edit.text}); break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_BACKSPACE) {
+                if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat) {
+                    world.input().PushBack();
+                } else if (e.key.keysym.sym == SDLK_BACKSPACE) {
                     world.input().PushText({TextEvent::Kind::Backspace, {}});
                 } else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI))) {
                     // Paste arrives as typed text; the input's own limit and the screen's checks apply.

@@ -174,6 +174,7 @@ struct Renderer::Impl {
     size_t textBytes = 0;
     size_t maxTexts = 512;
     size_t maxTextBytes = 32u << 20;
+    unsigned fontGeneration = 0;  // Fonts::Generation the cached texts were drawn at
 
     RenderStats stats;
     std::vector<SDL_Vertex> scratch;
@@ -1160,6 +1161,11 @@ void Renderer::DrawText(const std::string& utf8, const TextStyle& style, const R
     const float s = std::max(0.05f, mm.UniformScale());
     const int px = std::max(1, static_cast<int>(std::lround(style.size * s)));
     TextKey key{utf8, style, px};
+    if (impl->fontGeneration != Fonts::Generation()) {
+        // A font name now draws other glyphs (another face): texts drawn before are stale.
+        ClearTextCache();
+        impl->fontGeneration = Fonts::Generation();
+    }
     CachedText* entry = nullptr;
     if (auto it = impl->texts.find(key); it != impl->texts.end()) {
         entry = &it->second;

@@ -22,7 +22,10 @@ namespace {
 struct FontFile {
     std::string path;
     int face = 0;
+    bool followsFace = false;  // a collection found by itself: draws the face SetFace chose
 };
+
+constexpr const char* kFaceSuffix[] = {"/zh-Hans", "/ja", "/ko", "/zh-Hant"};
 
 struct FontCloser {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
@@ -34,8 +37,11 @@ struct Registry {
     std::map<std::string, FontFile> files;
     std::map<FontKey, std::unique_ptr<TTF_Font, FontCloser>> open;
     std::set<std::string> reported;
+    std::map<std::pair<std::string, int>, int> faceIndex;  // (collection, CjkFace) → face number
     bool ttfUp = false;
     bool defaultTried = false;
+    CjkFace face = CjkFace::SimplifiedChinese;
+    unsigned generation = 1;
 };
 
 Registry& Reg()
@@ -65,7 +71,62 @@ void EnsureDefault()
     r.defaultTried = true;
     std::string p = Fonts::DefaultFontPath();
     if (!p.empty())
-        r.files["FONT"] = {p, p.ends_with(".ttc") ? 2 : 0};  // the Simplified Chinese face of the collection
+        r.files["FONT"] = {p, 0, p.ends_with(".ttc")};
+}
+
+// The face number of a CJK face in a collection, found by the faces' family names ("… JP",
+// "… KR", "… SC", "… TC"); the usual order (JP, KR, SC, TC) when the names do not tell.
+int FaceIndexIn(const std::string& path, CjkFace face)
+{
+    Registry& r = Reg();
+    auto key = std::make_pair(path, static_cast<int>(face));
+    if (auto it = r.faceIndex.find(key); it != r.faceIndex.end())
+        return it->second;
+    static constexpr const char* tag[] = {" SC", " JP", " KR", " TC"};
+    static constexpr int usual[] = {2, 0, 1, 3};
+    int found = usual[static_cast<int>(face)];
+    if (!EnsureTtf())
+        return found;
+    for (int i = 0; i < 16; ++i) {
+        TTF_Font* f = TTF_OpenFontIndex(path.c_str(), 12, i);
+        if (!f)
+            break;
+        const char* family = TTF_FontFaceFamilyName(f);
+        const bool match = family && std::string_view(family).ends_with(tag[static_cast<int>(face)]) &&
+                           std::string_view(family).find("Mono") == std::string_view::npos;
+        TTF_CloseFont(f);
+        if (match) {
+            found = i;
+            break;
+        }
+    }
+    r.faceIndex[key] = found;
+    return found;
+}
+
+// The file a name draws with: a registered name, or "<name>/<face>" for a collection that
+// follows the face (see kFaceSuffix). nullptr when neither.
+const FontFile* Resolve(const std::string& name, FontFile& scratch)
+{
+    Registry& r = Reg();
+    if (auto it = r.files.find(name); it != r.files.end()) {
+        if (!it->second.followsFace)
+            return &it->second;
+        scratch = it->second;
+        scratch.face = FaceIndexIn(scratch.path, r.face);
+        return &scratch;
+    }
+    for (int f = 0; f < 4; ++f) {
+        if (!name.ends_with(kFaceSuffix[f]))
+            continue;
+        auto base = r.files.find(name.substr(0, name.size() - std::string_view(kFaceSuffix[f]).size()));
+        if (base == r.files.end() || !base->second.followsFace)
+            return nullptr;
+        scratch = base->second;
+        scratch.face = FaceIndexIn(scratch.path, static_cast<CjkFace>(f));
+        return &scratch;
+    }
+    return nullptr;
 }
 
 // The system's fonts to fall back on, best first (Noto CJK covers every language of the game).
@@ -77,7 +138,7 @@ std::vector<FontFile> SystemFonts()
                           "/usr/share/fonts/noto-cjk/NotoSansCJK-Regular.ttc",
                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
         if (std::filesystem::exists(p, ec))
-            out.push_back({p, std::string_view(p).ends_with(".ttc") ? 2 : 0});
+            out.push_back({p, 0, std::string_view(p).ends_with(".ttc")});
     return out;
 }
 
@@ -165,14 +226,63 @@ void Fonts::Register(const std::string& name, const std::string& path, int faceI
 {
     Registry& r = Reg();
     r.files[name] = {path, faceIndex};
-    std::erase_if(r.open, [&](const auto& kv) { return std::get<0>(kv.first) == name; });
+    std::erase_if(r.open, [&](const auto& kv) { return std::get<0>(kv.first).starts_with(name); });
     r.reported.erase(name);
+    ++r.generation;
 }
 
 bool Fonts::Has(const std::string& name)
 {
     EnsureDefault();
-    return Reg().files.count(name) != 0;
+    const Registry& r = Reg();
+    if (r.files.count(name))
+        return true;
+    for (const char* suffix : kFaceSuffix)
+        if (name.ends_with(suffix)) {
+            auto base = r.files.find(name.substr(0, name.size() - std::string_view(suffix).size()));
+            return base != r.files.end() && base->second.followsFace;
+        }
+    return false;
+}
+
+void Fonts::SetFace(CjkFace face)
+{
+    Registry& r = Reg();
+    if (r.face == face)
+        return;
+    r.face = face;
+    std::erase_if(r.open, [&](const auto& kv) {
+        auto f = r.files.find(std::get<0>(kv.first));
+        return f != r.files.end() && f->second.followsFace;
+    });
+    ++r.generation;
+}
+
+CjkFace Fonts::Face() { return Reg().face; }
+
+unsigned Fonts::Generation() { return Reg().generation; }
+
+CjkFace Fonts::FaceOfScript(const std::string& utf8, CjkFace otherwise)
+{
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t c = NextCodePoint(utf8, i);
+        if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F))
+            return CjkFace::Japanese;
+        if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF))
+            return CjkFace::Korean;
+    }
+    return otherwise;
+}
+
+std::string Fonts::FontForScript(const std::string& name, const std::string& utf8)
+{
+    EnsureDefault();
+    Registry& r = Reg();
+    auto it = r.files.find(name);
+    if (it == r.files.end() || !it->second.followsFace)
+        return name;
+    const CjkFace face = FaceOfScript(utf8, r.face);
+    return face == r.face ? name : name + kFaceSuffix[static_cast<int>(face)];
 }
 
 std::string Fonts::DefaultFontPath()
@@ -202,28 +312,33 @@ TTF_Font* Fonts::Get(const std::string& name, int pixelSize, bool bold, bool ita
     FontKey key{name, pixelSize, style, outline};
     if (auto it = r.open.find(key); it != r.open.end())
         return it->second.get();
-    auto file = r.files.find(name);
-    if (file == r.files.end()) {
+    FontFile scratch;
+    const FontFile* file = Resolve(name, scratch);
+    if (!file) {
         if (r.reported.insert(name).second)
             Log::Error("font '" + name + "' is not registered (is fonts-noto-cjk installed?)");
         return nullptr;
     }
-    TTF_Font* f = OpenChecked(file->second, pixelSize);
+    TTF_Font* f = OpenChecked(*file, pixelSize);
     if (!f && name == "FONT") {
         // The game's own font is damaged: any system font that opens is better than no text.
-        const std::string damaged = file->second.path;
-        for (const FontFile& fallback : SystemFonts()) {
+        const std::string damaged = file->path;
+        for (FontFile fallback : SystemFonts()) {
+            if (fallback.followsFace)
+                fallback.face = FaceIndexIn(fallback.path, r.face);
             if (fallback.path == damaged || !(f = OpenChecked(fallback, pixelSize)))
                 continue;
             Log::Error("font 'FONT' from " + damaged + " cannot be used (" + TTF_GetError() + "); using " +
                        fallback.path + " instead");
-            file->second = fallback;
+            fallback.face = 0;
+            r.files["FONT"] = fallback;
+            file = &r.files["FONT"];
             break;
         }
     }
     if (!f) {
         if (r.reported.insert(name).second)
-            Log::Error("cannot open font '" + name + "' from " + file->second.path + ": " + TTF_GetError());
+            Log::Error("cannot open font '" + name + "' from " + file->path + ": " + TTF_GetError());
         return nullptr;
     }
     TTF_SetFontStyle(f, style);

@@ -13,6 +13,10 @@ struct _TTF_Font;
 
 namespace engine {
 
+// The faces of a CJK font collection: one character, drawn as each writing tradition draws it
+// (a Japanese reader sees a Chinese glyph shape as foreign). Latin and Cyrillic look the same in all.
+enum class CjkFace : int { SimplifiedChinese = 0, Japanese = 1, Korean = 2, TraditionalChinese = 3 };
+
 struct TextLine {
     std::string text;
     float width = 0;  // pixels at the size it was laid out at (outline excluded)
@@ -27,6 +31,20 @@ public:
     // Where "FONT" is looked for, first hit wins: $VOSSIK_FONT, <resources>/Fonts/FONT.ttc,
     // then the system's Noto Sans CJK.
     static std::string DefaultFontPath();
+
+    // The face a collection font registered without a face of its own draws ("FONT" found by
+    // itself): the caller passes its language's. Simplified Chinese until set.
+    static void SetFace(CjkFace face);
+    static CjkFace Face();
+    // Changes whenever a name starts drawing other glyphs (SetFace, Register); caches of drawn
+    // text compare it.
+    static unsigned Generation();
+    // The face a text's own script needs: kana → Japanese, Hangul → Korean, anything else
+    // `otherwise` (Han characters alone do not tell the languages apart).
+    static CjkFace FaceOfScript(const std::string& utf8, CjkFace otherwise);
+    // The font to draw a text someone typed with: `name` in the face of the text's script
+    // ("FONT" → "FONT/ja" for kana under a Chinese face), else `name` itself.
+    static std::string FontForScript(const std::string& name, const std::string& utf8);
 
     // An open font of that name, pixel size and style, or nullptr (logged once) when it cannot
     // be opened. A damaged "FONT" falls back to a system font (logged). Owned by the registry.

@@ -1,8 +1,12 @@
 #include "game/infra/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+#include "game/localisation/Plural.h"
 
 namespace fmtx {
 
@@ -54,6 +58,37 @@ std::string Render(const Arg& a, std::string_view formatSpec)
     }
     return std::get<std::string>(a);
 }
+
+// The whole number an argument counts, if it is one ("21" counts too: screens pass text).
+std::optional<int64_t> CountOf(const Arg& a)
+{
+    if (auto* i = std::get_if<int64_t>(&a))
+        return *i;
+    if (auto* d = std::get_if<double>(&a))
+        return std::floor(*d) == *d ? std::optional<int64_t>(static_cast<int64_t>(*d)) : std::nullopt;
+    const std::string& s = std::get<std::string>(a);
+    char* end = nullptr;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (s.empty() || end != s.c_str() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+// "{0|level|levels}": the form the current language uses for the count of argument 0.
+std::string PluralForm(std::string_view forms, const Arg& a)
+{
+    std::vector<std::string_view> list;
+    for (size_t start = 0;;) {
+        const size_t bar = forms.find('|', start);
+        list.push_back(forms.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos)
+            break;
+        start = bar + 1;
+    }
+    const auto n = CountOf(a);
+    const size_t pick = n ? PluralIndex(*n) : list.size() - 1;  // a fraction or a word: the general form
+    return std::string(list[std::min(pick, list.size() - 1)]);
+}
 }  // namespace
 
 std::string FormatArgs(std::string_view format, const std::vector<Arg>& args)
@@ -83,7 +118,13 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args)
         }
         std::string_view inner = format.substr(i + 1, close - i - 1);
         std::string_view formatSpec;
-        if (auto colon = inner.find(':'); colon != std::string_view::npos) {
+        std::string_view forms;
+        const bool choice = inner.find('|') != std::string_view::npos;
+        if (choice) {
+            const size_t bar = inner.find('|');
+            forms = inner.substr(bar + 1);
+            inner = inner.substr(0, bar);
+        } else if (auto colon = inner.find(':'); colon != std::string_view::npos) {
             formatSpec = inner.substr(colon + 1);
             inner = inner.substr(0, colon);
         }
@@ -96,6 +137,11 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args)
             }
             index = index * 10 + static_cast<size_t>(d - '0');
         }
+        if (choice && ok && index < args.size()) {
+            out.append(PluralForm(forms, args[index]));
+            i = close;
+            continue;
+        }
         std::string rendered = ok && index < args.size() ? Render(args[index], formatSpec) : std::string();
         if (!ok || index >= args.size() || (rendered.empty() && !formatSpec.empty()))
             out.append(format.substr(i, close - i + 1));
@@ -103,6 +149,27 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args)
             out.append(rendered);
         i = close;
     }
+    return out;
+}
+
+std::vector<size_t> ShownArgs(std::string_view format)
+{
+    std::vector<size_t> out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '{')
+            continue;
+        if (i + 1 < format.size() && format[i + 1] == '{') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1, index = 0;
+        while (j < format.size() && format[j] >= '0' && format[j] <= '9')
+            index = index * 10 + static_cast<size_t>(format[j++] - '0');
+        if (j > i + 1 && j < format.size() && (format[j] == '}' || format[j] == ':'))
+            out.push_back(index);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

@@ -1,5 +1,8 @@
 // Composite formatting in the table texts' own style: "{0}", "{1:d2}", "{0:f1}", "{{" for "{".
 // Table and language texts carry such placeholders, so the game formats them at run time.
+// "{0|level|levels}" is the word a count needs: the forms in the order of the current
+// language's plural rule (localisation/Plural.h), one of them picked by argument 0's number
+// ("Win {0} {0|level|levels}" → "Win 1 level", "Win 5 levels").
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,10 @@ inline Arg ToArg(double v) { return v; }
 inline Arg ToArg(const char* v) { return std::string(v); }
 inline Arg ToArg(std::string v) { return v; }
 inline Arg ToArg(std::string_view v) { return std::string(v); }
+
+// The argument numbers the text shows as a value ("{0}", "{1:d2}"; a "{0|…}" word choice alone
+// does not show the number), in ascending order.
+std::vector<size_t> ShownArgs(std::string_view format);
 
 template <class... A>
 std::string Format(std::string_view format, A&&... args)

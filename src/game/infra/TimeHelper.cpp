@@ -2,6 +2,7 @@
 
 #include "engine/Time.h"
 #include "game/infra/Format.h"
+#include "game/localisation/LanguageData.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 
@@ -25,7 +26,7 @@ std::string TimeHelper::GetLeftTime(int64_t targetMs)
 std::string TimeHelper::TimeFormat(int64_t seconds)
 {
     if (seconds > SecondsPerDay)
-        return fmtx::Format("{0}天{1}小时", seconds / SecondsPerDay, (seconds % SecondsPerDay) / SecondsPerHour);
+        return fmtx::Format(LanguageData::GetLocalization("{0}天{1}小时"), seconds / SecondsPerDay, (seconds % SecondsPerDay) / SecondsPerHour);
     return fmtx::Format("{0:d2}:{1:d2}:{2:d2}", seconds / SecondsPerHour, (seconds % SecondsPerHour) / SecondsPerMinute,
                         seconds % SecondsPerMinute);
 }
@@ -38,12 +39,12 @@ std::string TimeHelper::TimeFormatShort(int32_t seconds)
 std::string TimeHelper::TimeSimpleFormat(int64_t seconds)
 {
     if (seconds >= SecondsPerMonth)
-        return fmtx::Format("{0}月", seconds / SecondsPerMonth);
+        return fmtx::Format(LanguageData::GetLocalization("{0}月"), seconds / SecondsPerMonth);
     if (seconds >= SecondsPerDay)
-        return fmtx::Format("{0}天", seconds / SecondsPerDay);
+        return fmtx::Format(LanguageData::GetLocalization("{0}天"), seconds / SecondsPerDay);
     if (seconds >= SecondsPerHour)
-        return fmtx::Format("{0}小时", seconds / SecondsPerHour);
-    return fmtx::Format("{0}分钟", seconds / SecondsPerMinute);
+        return fmtx::Format(LanguageData::GetLocalization("{0}小时"), seconds / SecondsPerHour);
+    return fmtx::Format(LanguageData::GetLocalization("{0}分钟"), seconds / SecondsPerMinute);
 }
 
 void TimeHelper::StartCheckDay()

@@ -28,12 +28,13 @@ public:
 
     // "00:00:00" once the target (Unix ms) is reached, else TimeFormat of the seconds left.
     static std::string GetLeftTime(int64_t targetMs);
-    // Over a day: "{days}天{hours}小时"; else "HH:mm:ss" (86400 gives 24:00:00).
+    // Over a day: the text "{0}天{1}小时" in the player's language with days and hours; else "HH:mm:ss" (86400 gives 24:00:00).
     static std::string TimeFormat(int64_t seconds);
     static std::string TimeFormat(int32_t seconds) { return TimeFormat(static_cast<int64_t>(seconds)); }
     // "mm:ss" with whole hours dropped (3725 gives 02:05).
     static std::string TimeFormatShort(int32_t seconds);
-    // One unit only: months (30 days), days, hours or minutes.
+    // One unit only: months (30 days), days, hours or minutes ("{0}月", "{0}天", "{0}小时",
+    // "{0}分钟" in the player's language).
     static std::string TimeSimpleFormat(int64_t seconds);
 
     // Starts the day check: every second of game time, a local day number greater than the

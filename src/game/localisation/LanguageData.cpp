@@ -113,6 +113,18 @@ Language LanguageData::SystemLanguage()
     return LanguageFromHost(PlatformLanguage::LanguageAndCountry());
 }
 
+engine::CjkFace LanguageData::FontFace(Language language)
+{
+    switch (language) {
+    case Language::Japanese: return engine::CjkFace::Japanese;
+    case Language::Korean: return engine::CjkFace::Korean;
+    case Language::TraditionalChinese: return engine::CjkFace::TraditionalChinese;
+    default: return engine::CjkFace::SimplifiedChinese;
+    }
+}
+
+void LanguageData::ApplyFontFace() { engine::Fonts::SetFace(FontFace(CurLanguage())); }
+
 std::string LanguageData::GetLocalization(const std::string& key)
 {
     return GetLocalization(key, CurLanguage());

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/text/Fonts.h"
 #include "game/config/XlsxInfo.h"
 #include "game/localisation/Language.h"
 
@@ -32,6 +33,13 @@ public:
     static Language CurLanguage() { return SystemLanguage(); }
     // The rule behind SystemLanguage for a language-and-country text such as "ja_JP".
     static Language LanguageFromHost(std::string_view languageAndCountry);
+
+    // The face of the game's font a language is read in: Japanese, Korean and the two Chinese
+    // scripts each their own; every other language the Simplified Chinese one (its Latin and
+    // Cyrillic are the same in every face).
+    static engine::CjkFace FontFace(Language language);
+    // Makes the game's font draw the current language's face (at start and after --lang).
+    static void ApplyFontFace();
 
     // The key's text in the current language; an empty translation falls back to English, a
     // missing key (logged) to the key itself.

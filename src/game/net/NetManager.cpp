@@ -488,6 +488,7 @@ void NetManager::ShowNetworkFailure()
     // The dialog must open even when the text table is missing (its lookup throws then).
     try {
         data.BigTip = LanguageData::GetLocalization("网络连接失败提示");
+        data.SmallTip = LanguageData::GetLocalization("网络连接失败说明");
     } catch (const std::exception& ex) {
         Dbg::LogError(std::string("no text for the network-failure dialog: ") + ex.what());
         data.BigTip = "网络连接失败提示";

@@ -34,11 +34,17 @@ float FlyingStar::Fly(engine::Vec2 from, engine::Vec2 to, float duration, bool s
     uikit::GTween::Kill(img, true);
     flying = true;
     img->SetPosition(from);
-    img->SetVisible(true);
+    // A star from a cleared tile waits on its cell; the timer's stars come one after another
+    // and would pile up over the time while they wait, so they show once they move.
+    img->SetVisible(scores);
     // Reset() may have hidden and freed the star meanwhile: the arrival still scores.
     img->TweenMove(to, duration)
         .SetDelay(GameConfig::StarStayTime)
         .SetEase(uikit::EaseType::Linear)
+        .OnUpdate([this, scores](uikit::GTweener&) {
+            if (auto* i = StarImg.Get(); i && !scores && flying && !i->visible())
+                i->SetVisible(true);
+        })
         .OnComplete([this, scores] {
             if (auto* i = StarImg.Get())
                 i->SetVisible(false);

@@ -17,6 +17,7 @@
 #include "game/ui/GameBackUI_UIView.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
+#include "game/ui/UIHelper.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
 
@@ -112,6 +113,35 @@ void GameStage_UIView::OnHidden()
     listeners.clear();
 }
 
+bool GameStage_UIView::CurrencyScreenAbove() const
+{
+    // A view's main component carries its layer as its sorting order.
+    const int layer = static_cast<int>(Info().layer);
+    for (BaseUIView* v : UIManager::Instance().ShowingViews()) {
+        uikit::GComponent* com = v->MainCom();
+        if (v == this || !com || com->sortingOrder() <= layer)
+            continue;
+        for (const char* widget : {"GoldCom", "CashCom", "FrequencyCom"})
+            if (uikit::GObject* w = com->GetChild(widget); w && w->visible())
+                return true;
+    }
+    return false;
+}
+
+void GameStage_UIView::UpdateByFrame()
+{
+    // A screen over the stage with its own currency row (settlement, pause, shop...) would
+    // stand its widgets on the top bar's title, pause button and balance: those step aside.
+    GUI_StageTopCom* top = topCom.Get();
+    if (!top)
+        return;
+    const bool show = !CurrencyScreenAbove();
+    for (uikit::GObject* o : {static_cast<uikit::GObject*>(top->m_StopBtn), static_cast<uikit::GObject*>(top->m_LevelText),
+                              static_cast<uikit::GObject*>(top->m_GoldCom)})
+        if (o->visible() != show)
+            o->SetVisible(show);
+}
+
 engine::Routine GameStage_UIView::ShowBannerRoutine()
 {
     // The banner belongs to the advert layer; until it is connected there is never one ready.
@@ -124,10 +154,8 @@ void GameStage_UIView::OnConisChange()
     GUI_StageTopCom* top = topCom.Get();
     if (!top)
         return;
-    // The coin widget in mode -1: the coin balance (cash mode shows the cash text instead).
-    GUI_GoldCom* gold = top->m_GoldCom;
-    gold->m_GameMode->SetSelectedIndex(PlayerDataManager::Instance().PlayerType() ? 0 : 1);
-    gold->m_Number->SetText(std::to_string(PlayerDataManager::Instance().coinInfo().CoinsNum()));
+    // By the player type: the coin balance, or the cash balance in the language's cash form.
+    UIHelper::SetCoinCom(top->m_GoldCom, -1);
 }
 
 void GameStage_UIView::OnLotteryRed()

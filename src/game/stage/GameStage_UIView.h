@@ -25,6 +25,7 @@ public:
     void OnOpen(const std::any& data) override;
     void OnShown() override;
     void OnHidden() override;
+    void UpdateByFrame() override;
 
     void OnConisChange();
     void OnLotteryRed();
@@ -36,6 +37,8 @@ public:
 
 private:
     void RefreshPropButton(GameStage::GUI_BottomBtn& button, int32_t id);
+    // True while a screen above the stage shows its own coin, cash or energy widgets.
+    bool CurrencyScreenAbove() const;
     void OnWash();
     void OnMagic();
     void OnTheme();

@@ -134,6 +134,12 @@ void GameViewManager::CreateTileItems()
 void GameViewManager::BuildMap()
 {
     if (Bound()) {
+        // Nothing of the last board's hammers and effects stays over the new one.
+        for (uikit::GObject* o : {static_cast<uikit::GObject*>(hammer1.Get()), static_cast<uikit::GObject*>(hammer2.Get()),
+                                  static_cast<uikit::GObject*>(clearEffect1.Get()),
+                                  static_cast<uikit::GObject*>(clearEffect2.Get())})
+            if (o)
+                o->SetVisible(false);
         LayoutTileList();
         CreateTileItems();
         UpgradeMap();
@@ -196,7 +202,9 @@ void GameViewManager::SetItemComInfo(GUI_TileItemCom& item, const Tile* tile)
     item.m_icon->SetURL(TileIconUrl(v));
     item.m_MoveGroup->SetVisible(true);
     item.m_MoveGroup->SetPosition(item.m_MovePos->xy());
-    int type = tile ? static_cast<int>(tile->TileType) : 0;
+    // A removed tile keeps its kind in the model; its cell shows nothing of it (no hammer, no bomb).
+    const bool onBoard = tile && v > 0;
+    int type = onBoard ? static_cast<int>(tile->TileType) : 0;
     if (type == static_cast<int>(TileTypeEnum::Boom) && !MapManager::Instance().HasBoom())
         type = 0;
     item.m_type->SetSelectedIndex(type);
@@ -208,7 +216,7 @@ void GameViewManager::SetItemComInfo(GUI_TileItemCom& item, const Tile* tile)
             item.SetTouchable(false);
         }
     }
-    const bool boom = tile && tile->TileType == TileTypeEnum::Boom;
+    const bool boom = onBoard && tile->TileType == TileTypeEnum::Boom;
     if (boom) {
         item.m_iconBoom->SetURL(item.m_icon->url());
         item.m_iconBoom->SetFillAmount(MapManager::Instance().GetBoomTime());
@@ -217,7 +225,7 @@ void GameViewManager::SetItemComInfo(GUI_TileItemCom& item, const Tile* tile)
     } else if (item.m_Boom_2->playing()) {
         item.m_Boom_2->Stop();
     }
-    const bool hammer = tile && tile->TileType == TileTypeEnum::Harmmer;
+    const bool hammer = onBoard && tile->TileType == TileTypeEnum::Harmmer;
     if (hammer) {
         if (!item.m_Harmmer->playing())
             item.m_Harmmer->Play(-1, 0);
@@ -329,8 +337,11 @@ void GameViewManager::ShowClearEffect(int32_t x1, int32_t y1, int32_t x2, int32_
         if (!item)
             continue;
         item->m_type->SetSelectedIndex(0);
-        if (uikit::GComponent* e = effects[i]) {
-            PlaceOnCell(*e, cells[i].first, cells[i].second);
+        if (uikit::GComponent* e = effects[i]; e && e->parent()) {
+            // The ring is emitted at the holder's graph: that point goes on the cell's centre.
+            const engine::Vec2 centre = CellCentreIn(cells[i].first, cells[i].second, *e->parent());
+            const engine::Vec2 at = stageeffects::EmitterOffset(*e);
+            e->SetPosition(centre.x - at.x, centre.y - at.y);
             e->SetVisible(true);
             stageeffects::ReplayModelEffect(*e);
         }

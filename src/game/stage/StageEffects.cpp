@@ -54,4 +54,10 @@ void ReplayModelEffect(uikit::GComponent& holder)
         effect->Play();
 }
 
+engine::Vec2 EmitterOffset(uikit::GComponent& holder)
+{
+    uikit::GGraph* graph = HostGraph(holder);
+    return graph ? graph->xy() : engine::Vec2{holder.width() * 0.5f, holder.height() * 0.5f};
+}
+
 }  // namespace stageeffects

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "engine/Math.h"
+
 namespace uikit {
 class GComponent;
 }
@@ -16,4 +18,7 @@ namespace stageeffects {
 bool LoadModelEffect(uikit::GComponent& holder, const std::string& modelName);
 // Restarts the holder's effect from its beginning (nothing when it has none).
 void ReplayModelEffect(uikit::GComponent& holder);
+// Where in the holder the effect is emitted (its host graph's position), so that a caller can put
+// that point, not the holder's corner, where the effect belongs.
+engine::Vec2 EmitterOffset(uikit::GComponent& holder);
 }  // namespace stageeffects

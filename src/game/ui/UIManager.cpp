@@ -11,6 +11,7 @@
 #include "engine/pack/PackFormat.h"
 #include "game/infra/Dbg.h"
 #include "game/infra/SoundController.h"
+#include "game/localisation/LanguageData.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/ui/UIBindingRegistry.h"
 #include "uikit/GRoot.h"
@@ -77,6 +78,7 @@ void UIManager::InitManagerCom()
     auto& root = uikit::GRoot::Instance();
     root.SetContentScaleFactor(designWidth, designHeight);
     uikit::GRoot::defaultFont = "FONT";
+    LanguageData::ApplyFontFace();
     // The toolkit's click sound is the game's click effect.
     uikit::GRoot::buttonSound = "Click";
     uikit::GRoot::soundPlayer = [](const std::string& name, float) {

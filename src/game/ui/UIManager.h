@@ -123,6 +123,15 @@ public:
     float SecondTimer() const { return secondTimer; }
     void SetSecondTimerForTest(float v) { secondTimer = v; }
     size_t ViewCount() const { return order.size(); }
+    // The views showing now, in first-open order.
+    std::vector<BaseUIView*> ShowingViews() const
+    {
+        std::vector<BaseUIView*> out;
+        for (BaseUIView* v : order)
+            if (v->IsShowing)
+                out.push_back(v);
+        return out;
+    }
 
     // Every open asked for, by view name, with its data, whether or not the view could be
     // built (a screen still missing from the packages is asked for too). Read by tests and the

@@ -9,7 +9,10 @@
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 #include "game/infra/TimeHelper.h"
+#include "game/localisation/LanguageData.h"
+#include "game/localisation/PlatformLanguage.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+#include "tests/game/config/TableFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -79,34 +82,48 @@ struct DayCheckWorld {
 };
 }  // namespace
 
-TEST(TimeHelper, FormatsDurations)
+TEST(TimeHelper, FormatsDurationsInThePlayersLanguage)
 {
+    TempResources resources;  // the table is read again by the next test that needs one
+    resources.WriteRecords("LanguageInfo", R"(
+      {"Key": "{0}天{1}小时", "English": "{0}d {1}h", "Japanese": "{0}日{1}時間"},
+      {"Key": "{0}月", "English": "{0} mo", "Japanese": "{0}か月"},
+      {"Key": "{0}天", "English": "{0} d", "Japanese": "{0}日"},
+      {"Key": "{0}小时", "English": "{0} h", "Japanese": "{0}時間"},
+      {"Key": "{0}分钟", "English": "{0} min", "Japanese": "{0}分"})");
+    LanguageData::Reload();
     struct Case {
+        const char* lang;
         int64_t seconds;
         const char* format;
         const char* shortFormat;
         const char* simple;
     };
     const Case cases[] = {
-        {0, "00:00:00", "00:00", "0分钟"},
-        {59, "00:00:59", "00:59", "0分钟"},
-        {3600, "01:00:00", "00:00", "1小时"},
-        {3725, "01:02:05", "02:05", "1小时"},
-        {86399, "23:59:59", "59:59", "23小时"},
-        {86400, "24:00:00", "00:00", "1天"},
-        {86401, "1天0小时", "00:01", "1天"},
-        {90061, "1天1小时", "01:01", "1天"},
-        {2591999, "29天23小时", "59:59", "29天"},
-        {2592000, "30天0小时", "00:00", "1月"},
-        {5184000 + 7200, "60天2小时", "00:00", "2月"},
+        {"en_US", 0, "00:00:00", "00:00", "0 min"},
+        {"en_US", 59, "00:00:59", "00:59", "0 min"},
+        {"en_US", 3600, "01:00:00", "00:00", "1 h"},
+        {"en_US", 3725, "01:02:05", "02:05", "1 h"},
+        {"en_US", 86399, "23:59:59", "59:59", "23 h"},
+        {"en_US", 86400, "24:00:00", "00:00", "1 d"},
+        {"en_US", 86401, "1d 0h", "00:01", "1 d"},
+        {"en_US", 90061, "1d 1h", "01:01", "1 d"},
+        {"en_US", 2591999, "29d 23h", "59:59", "29 d"},
+        {"en_US", 2592000, "30d 0h", "00:00", "1 mo"},
+        {"ja_JP", 5184000 + 7200, "60日2時間", "00:00", "2か月"},
+        {"ja_JP", 90061, "1日1時間", "01:01", "1日"},
+        {"ja_JP", 3725, "01:02:05", "02:05", "1時間"},
+        {"ja_JP", 59, "00:00:59", "00:59", "0分"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.seconds);
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.seconds));
+        PlatformLanguage::SetOverride(c.lang);
         EXPECT_EQ(TimeHelper::TimeFormat(c.seconds), c.format);
         EXPECT_EQ(TimeHelper::TimeFormat(static_cast<int32_t>(c.seconds)), c.format);
         EXPECT_EQ(TimeHelper::TimeFormatShort(static_cast<int32_t>(c.seconds)), c.shortFormat);
         EXPECT_EQ(TimeHelper::TimeSimpleFormat(c.seconds), c.simple);
     }
+    PlatformLanguage::SetOverride("");
 }
 
 TEST(TimeHelper, ClocksAndTimeLeftFollowTheEngineClock)
@@ -123,7 +140,7 @@ TEST(TimeHelper, ClocksAndTimeLeftFollowTheEngineClock)
     EXPECT_EQ(TimeHelper::GetLeftTime(now - 5000), "00:00:00");
     EXPECT_EQ(TimeHelper::GetLeftTime(now + 500), "00:00:00");  // the same whole second
     EXPECT_EQ(TimeHelper::GetLeftTime(now + 3725'000), "01:02:05");
-    EXPECT_EQ(TimeHelper::GetLeftTime(now + 2 * 86400'000), "2天0小时");
+    EXPECT_EQ(TimeHelper::GetLeftTime(now + 2 * 86400'000), TimeHelper::TimeFormat(int64_t{2 * 86400}));
 }
 
 TEST(TimeHelper, FirstRunCountsAsANewDayAndStoresToday)

@@ -4,7 +4,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <filesystem>
@@ -12,7 +14,9 @@
 #include <set>
 #include <sstream>
 
+#include "game/infra/Format.h"
 #include "game/localisation/LanguageData.h"
+#include "game/localisation/PlatformLanguage.h"
 #include "tests/game/config/TableFixture.h"
 
 namespace fs = std::filesystem;
@@ -133,4 +137,145 @@ TEST_F(GameTexts, TheTableHoldsEveryKeyTheGameUses)
     const auto& table = LanguageData::LanguageInfoDic();
     for (const auto& [key, where] : used)
         EXPECT_TRUE(table.count(key)) << "key \"" << key << "\" used in " << where << " is not in LanguageInfo.json";
+}
+
+namespace {
+// Sets the device language for one scope (counts pick their words by the current language).
+struct DeviceLanguage {
+    explicit DeviceLanguage(Language l)
+    {
+        static const std::map<Language, const char*> codes = {{Language::English, "en_US"},
+                                                              {Language::Indonesia, "id_ID"},
+                                                              {Language::Japanese, "ja_JP"},
+                                                              {Language::Korean, "ko_KR"},
+                                                              {Language::Russian, "ru_RU"}};
+        PlatformLanguage::SetOverride(codes.at(l));
+    }
+    ~DeviceLanguage() { PlatformLanguage::SetOverride(""); }
+};
+
+// The keys whose texts count something with {0}: their words must agree with every number.
+std::vector<std::string> CountKeys()
+{
+    std::set<std::string> keys = {"还有{0}关获得返现奖励", "消除{0}个方块", "通关{0}次", "{0}月", "{0}天", "{0}小时",
+                                  "{0}分钟"};
+    for (const auto& [key, r] : LanguageData::LanguageInfoDic())
+        for (const std::string* t : {&r.English, &r.Indonesian, &r.Japanese, &r.Korean, &r.Russian})
+            if (t->find("{0|") != std::string::npos)
+                keys.insert(key);
+    return {keys.begin(), keys.end()};
+}
+
+std::string Counted(const std::string& key, Language l, int n)
+{
+    DeviceLanguage device(l);
+    return fmtx::Format(LanguageData::GetLocalization(key), n);
+}
+}  // namespace
+
+TEST_F(GameTexts, CountTextsAgreeWithEveryNumber)
+{
+    const int numbers[] = {0, 1, 2, 5, 21};
+    for (const std::string& key : CountKeys()) {
+        for (Language l : kDeviceLanguages) {
+            for (int n : numbers) {
+                const std::string text = Counted(key, l, n);
+                SCOPED_TRACE(key + " " + LanguageName(l) + " " + std::to_string(n) + ": " + text);
+                EXPECT_EQ(text.find_first_of("{}|"), std::string::npos);
+                EXPECT_NE(text.find(std::to_string(n)), std::string::npos);
+            }
+        }
+    }
+    // The languages whose words change with the number, as a native speaker writes them.
+    struct Case {
+        const char* key;
+        Language language;
+        const char* texts[5];
+    };
+    const Case cases[] = {
+        {"通关{0}次", Language::English, {"Win 0 levels", "Win 1 level", "Win 2 levels", "Win 5 levels", "Win 21 levels"}},
+        {"还有{0}关获得返现奖励", Language::Russian,
+         {"Ещё 0 уровней до денежной награды", "Ещё 1 уровень до денежной награды",
+          "Ещё 2 уровня до денежной награды", "Ещё 5 уровней до денежной награды",
+          "Ещё 21 уровень до денежной награды"}},
+        {"消除{0}个方块", Language::English, {"Clear 0 tiles", "Clear 1 tile", "Clear 2 tiles", "Clear 5 tiles", "Clear 21 tiles"}},
+        {"还有{0}关获得返现奖励", Language::English,
+         {"Clear 0 more levels to get a cash reward", "Clear 1 more level to get a cash reward",
+          "Clear 2 more levels to get a cash reward", "Clear 5 more levels to get a cash reward",
+          "Clear 21 more levels to get a cash reward"}},
+    };
+    for (const Case& c : cases)
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(Counted(c.key, c.language, numbers[i]), c.texts[i]);
+
+    // VOSSIK_COUNT_TABLE=1 prints every count text as a table (for reviewing the wording).
+    if (std::getenv("VOSSIK_COUNT_TABLE")) {
+        std::printf("| key | language | 0 | 1 | 2 | 5 | 21 |\n|---|---|---|---|---|---|---|\n");
+        for (const std::string& key : CountKeys())
+            for (Language l : kDeviceLanguages) {
+                std::printf("| %s | %s |", key.c_str(), LanguageName(l).c_str());
+                for (int n : numbers)
+                    std::printf(" %s |", Counted(key, l, n).c_str());
+                std::printf("\n");
+            }
+    }
+}
+
+TEST_F(GameTexts, FormattedTextsShowEveryValueTheyAreFilledWith)
+{
+    const auto& table = LanguageData::LanguageInfoDic();
+    // Keys a screen fills through its designer text (the UI package's key), with how many values.
+    std::map<std::string, size_t> formatted = {
+        {"加载中{0}%", 1}, {"关卡{0}", 1}, {"还有{0}关获得返现奖励", 1}, {"消除{0}个方块", 1}, {"通关{0}次", 1},
+        {"看视频转动 {0}/{1}", 2}, {"看视频获得钥匙 {0}/{1}", 2}, {"免费领取 {0}/{1}", 2},
+        {"{0}天{1}小时", 2}, {"{0}月", 1}, {"{0}天", 1}, {"{0}小时", 1}, {"{0}分钟", 1}};
+    // And every literal key the code formats: Format(GetLocalization("…"), a, …) or Format(GetLang("…"), …).
+    const fs::path root = VOSSIK_SOURCE_DIR;
+    for (const auto& e : fs::recursive_directory_iterator(root / "src")) {
+        if (!e.is_regular_file() || (e.path().extension() != ".cpp" && e.path().extension() != ".h"))
+            continue;
+        const std::string text = ReadFile(e.path());
+        for (const std::string call : {"Format(LanguageData::GetLocalization(\"", "Format(GetLang(\""}) {
+            for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+                const size_t keyStart = at + call.size();
+                const size_t keyEnd = text.find('"', keyStart);
+                // Values: the commas at the call's own depth after the key's closing parenthesis.
+                size_t values = 0;
+                int depth = 1;
+                for (size_t i = text.find(')', keyEnd) + 1; i < text.size() && depth > 0; ++i) {
+                    if (text[i] == '(')
+                        ++depth;
+                    else if (text[i] == ')')
+                        --depth;
+                    else if (text[i] == ',' && depth == 1)
+                        ++values;
+                }
+                auto& n = formatted[text.substr(keyStart, keyEnd - keyStart)];
+                n = std::max(n, values);
+            }
+        }
+    }
+    for (const auto& [key, values] : formatted) {
+        SCOPED_TRACE(key);
+        auto it = table.find(key);
+        ASSERT_NE(it, table.end());
+        for (Language l : kDeviceLanguages) {
+            const std::string t = LanguageData::GetLocalization(key, l);
+            const auto shown = fmtx::ShownArgs(t);
+            for (size_t i = 0; i < values; ++i)
+                EXPECT_TRUE(std::count(shown.begin(), shown.end(), i)) << LanguageName(l) << " \"" << t << "\" lacks {" << i << "}";
+            for (size_t i : shown)
+                EXPECT_LT(i, values) << LanguageName(l) << " \"" << t << "\" shows {" << i << "}, which is never filled";
+        }
+    }
+    // A placeholder of the source text (the key) is in every translation, and the five
+    // translations show the same values.
+    for (const auto& [key, r] : table) {
+        SCOPED_TRACE(key);
+        const auto own = fmtx::ShownArgs(r.English);
+        for (size_t i : fmtx::ShownArgs(key))
+            EXPECT_TRUE(std::count(own.begin(), own.end(), i)) << "English lacks {" << i << "}";
+        for (const std::string* t : {&r.Indonesian, &r.Japanese, &r.Korean, &r.Russian})
+            EXPECT_EQ(fmtx::ShownArgs(*t), own) << *t;
+    }
 }

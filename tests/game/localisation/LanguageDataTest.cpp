@@ -4,7 +4,9 @@
 
 #include "game/config/ConfigError.h"
 #include "game/infra/Extensions.h"
+#include "game/infra/Format.h"
 #include "game/localisation/LanguageData.h"
+#include "game/localisation/Plural.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "tests/game/config/TableFixture.h"
 
@@ -166,4 +168,40 @@ TEST_F(Localisation, ToCashStringFollowsTheCurrentLanguage)
     PlatformLanguage::SetOverride("ru_RU");
     EXPECT_EQ(Extensions::ToCashString(150, true), "₽112.5");
     EXPECT_EQ(LanguageData::ConvertCashToLanguage(2000, false), "1500");
+}
+
+TEST(Plural, EachLanguagePicksTheFormItsNumbersTake)
+{
+    struct Case {
+        Language language;
+        int64_t n;
+        size_t form;
+    };
+    const Case cases[] = {
+        {Language::English, 0, 1},   {Language::English, 1, 0},   {Language::English, 2, 1},
+        {Language::English, 21, 1},  {Language::Russian, 0, 2},   {Language::Russian, 1, 0},
+        {Language::Russian, 2, 1},   {Language::Russian, 4, 1},   {Language::Russian, 5, 2},
+        {Language::Russian, 11, 2},  {Language::Russian, 12, 2},  {Language::Russian, 14, 2},
+        {Language::Russian, 21, 0},  {Language::Russian, 22, 1},  {Language::Russian, 111, 2},
+        {Language::Russian, 101, 0}, {Language::Russian, -1, 0},  {Language::Polish, 21, 2},
+        {Language::Polish, 22, 1},   {Language::French, 0, 0},    {Language::Japanese, 1, 0},
+        {Language::Korean, 5, 0},    {Language::Indonesia, 21, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PluralIndex(c.language, c.n), c.form) << LanguageName(c.language) << " " << c.n;
+}
+
+TEST(Plural, FormattingPicksTheWordForTheCount)
+{
+    PlatformLanguage::SetOverride("ru_RU");
+    const char* text = "Ещё {0} {0|уровень|уровня|уровней}";
+    EXPECT_EQ(fmtx::Format(text, 21), "Ещё 21 уровень");
+    EXPECT_EQ(fmtx::Format(text, "3"), "Ещё 3 уровня");            // screens pass the count as text
+    EXPECT_EQ(fmtx::Format("{0} {0|plitka}", 7), "7 plitka");       // fewer forms than the rule: the last
+    EXPECT_EQ(fmtx::Format("{1|a|b}", 1), "{1|a|b}");                // no such value: left as written
+    PlatformLanguage::SetOverride("en_US");
+    EXPECT_EQ(fmtx::Format("{0} {0|level|levels} in {1:d2}s", 1, 5), "1 level in 05s");
+    EXPECT_EQ(fmtx::ShownArgs("{0} {0|a|b} {2:d2} {{3}} {x}"), (std::vector<size_t>{0, 2}));
+    EXPECT_EQ(fmtx::ShownArgs("{1|a|b}"), std::vector<size_t>{});
+    PlatformLanguage::SetOverride("");
 }

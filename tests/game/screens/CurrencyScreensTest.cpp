@@ -161,7 +161,7 @@ TEST_F(CurrencyScreens, TheCashOutFormRefusesWithTheFirstProblemsToastAndSendsNo
         std::string account, email;
         const char* tip;
     } cases[] = {
-        {"", "me@mail.com", "Please enter your account"},
+        {"", "me@mail.com", "Please enter your account number"},
         {"12345", "", "Please enter your e-mail address"},
         {"12345", "me@mail.net", "That e-mail address doesn't look right"},
         {"12345", "me.mail.com", "That e-mail address doesn't look right"},

@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -203,3 +205,110 @@ TEST(ArtgenTest, EncodedPngRoundTripsExactlyThroughTheDecoder)
 }
 
 }  // namespace
+
+namespace {
+
+// How unlike two tiles of one skin look at a glance, 0 (the same) to about 1: the mean
+// difference of small grey thumbnails (shape and light) plus the difference of the colour
+// histograms of the picture's own pixels (what differs from the bare tile face).
+struct GlanceLook {
+    std::vector<float> grey;     // 16 x 16 thumbnail, 0..1
+    std::vector<float> colours;  // hue histogram of the picture's pixels (12 hues, dark, pale), sums to 1
+};
+
+constexpr int Thumb = 16;
+
+std::vector<uint8_t> MedianFace(const std::vector<Decoded>& tiles)
+{
+    std::vector<uint8_t> face(tiles.front().rgba.size());
+    std::vector<uint8_t> column(tiles.size());
+    for (size_t i = 0; i < face.size(); ++i) {
+        for (size_t t = 0; t < tiles.size(); ++t) column[t] = tiles[t].rgba[i];
+        std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
+        face[i] = column[column.size() / 2];
+    }
+    return face;
+}
+
+GlanceLook LookOf(const Decoded& d, const std::vector<uint8_t>& face)
+{
+    GlanceLook g;
+    g.grey.assign(Thumb * Thumb, 0);
+    g.colours.assign(14, 0);
+    std::vector<int> counts(Thumb * Thumb, 0);
+    float picture = 0;
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * d.width + x) * 4;
+            const uint8_t* p = &d.rgba[i];
+            const float a = p[3] / 255.0f;
+            const float r = p[0] * a / 255, gr = p[1] * a / 255, b = p[2] * a / 255;
+            const int cell = (y * Thumb / d.height) * Thumb + x * Thumb / d.width;
+            g.grey[cell] += 0.299f * r + 0.587f * gr + 0.114f * b;
+            ++counts[cell];
+            // The picture's colours by hue (12 steps) for its vivid pixels, plus dark and pale
+            // ones: what the eye remembers of a small picture.
+            const int off = std::abs(p[0] - face[i]) + std::abs(p[1] - face[i + 1]) + std::abs(p[2] - face[i + 2]);
+            if (off > 30 && p[3] > 128) {
+                const float mx = std::max({r, gr, b}), mn = std::min({r, gr, b});
+                int bin;
+                if (mx < 0.25f) {
+                    bin = 12;
+                } else if (mx - mn < 0.15f) {
+                    bin = 13;
+                } else {
+                    float h = mx == r ? (gr - b) / (mx - mn) : mx == gr ? 2 + (b - r) / (mx - mn) : 4 + (r - gr) / (mx - mn);
+                    h = h < 0 ? h + 6 : h;
+                    bin = std::min(11, static_cast<int>(h * 2));
+                }
+                g.colours[bin] += 1;
+                picture += 1;
+            }
+        }
+    for (int c = 0; c < Thumb * Thumb; ++c) g.grey[c] /= std::max(1, counts[c]);
+    for (float& c : g.colours) c /= std::max(1.0f, picture);
+    return g;
+}
+
+float GlanceDistance(const GlanceLook& a, const GlanceLook& b)
+{
+    float grey = 0, colours = 0;
+    for (size_t i = 0; i < a.grey.size(); ++i) grey += std::fabs(a.grey[i] - b.grey[i]);
+    for (size_t i = 0; i < a.colours.size(); ++i) colours += std::fabs(a.colours[i] - b.colours[i]);
+    // A mean grey step of 0.1 over the tile is a plain difference in shape; the histograms
+    // differ by 2 when no colour is shared.
+    return std::min(1.0f, grey / a.grey.size() / 0.1f) * 0.5f + colours / 2 * 0.5f;
+}
+
+}  // namespace
+
+// Look-alike pictures make a pair hard to find: every pair of one skin must be told apart at
+// a glance. The bound is set between today's worst pairs (the sea skin's whale and spouting
+// whale 0.19, the two nests 0.18, the canoe and speedboat 0.16, the mouse and koala 0.21, the
+// two clovers 0.23) and the closest pairs a player tells apart at once (from 0.234).
+TEST(ArtgenTest, EveryTwoTilesOfASkinAreToldApartAtAGlance)
+{
+    constexpr float Bound = 0.23f;
+    nlohmann::json skins = ReadJson(std::string(VOSSIK_ART_RECIPES) + "/skins.json");
+    nlohmann::json manifest = ReadJson(VOSSIK_ART_MANIFEST);
+    std::map<std::string, std::string> paths;
+    for (const auto& e : manifest)
+        if (e.at("pack") == "gamestage") paths[e.at("name")] = e.at("path");
+    for (const auto& skin : skins.at("skins")) {
+        const std::string name = skin.at("name");
+        const auto emoji = skin.at("emoji");
+        std::vector<Decoded> tiles;
+        for (size_t v = 1; paths.count(name + std::to_string(v)); ++v) tiles.push_back(Decode(paths[name + std::to_string(v)]));
+        ASSERT_GE(tiles.size(), 2u) << name;
+        const std::vector<uint8_t> face = MedianFace(tiles);
+        std::vector<GlanceLook> looks;
+        for (const Decoded& d : tiles) looks.push_back(LookOf(d, face));
+        for (size_t i = 0; i < looks.size(); ++i)
+            for (size_t j = i + 1; j < looks.size(); ++j) {
+                const float d = GlanceDistance(looks[i], looks[j]);
+                const std::string pair = name + std::to_string(i + 1) + " " + emoji[i].get<std::string>() + " / " +
+                                         name + std::to_string(j + 1) + " " + emoji[j].get<std::string>();
+                EXPECT_GE(d, Bound) << pair << " look alike (distance " << d << ")";
+            }
+    }
+}

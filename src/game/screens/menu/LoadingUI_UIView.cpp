@@ -96,6 +96,7 @@ void LoadingUI_UIView::SyncTime()
             ConfirmUIData data;
             data.Success = false;
             data.BigTip = LanguageData::GetLocalization("网络连接失败提示");
+            data.SmallTip = LanguageData::GetLocalization("网络连接失败说明");
             data.callBack = [this, f] {
                 if (!f.expired())
                     SyncTime();
