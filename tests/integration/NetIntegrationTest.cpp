@@ -10,25 +10,25 @@
 #include <nlohmann/json.hpp>
 
 #include "DevServer.h"
-#include "QueryDb.h"
 #include "LossyProxy.h"
+#include "QueryDb.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
+#include "game/core/ConfirmUIData.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/localisation/LanguageData.h"
-#include "game/net/HttpTask.h"
 #include "game/net/HttpInfo.h"
+#include "game/net/HttpTask.h"
 #include "game/net/HttpUtils.h"
 #include "game/net/NetManager.h"
 #include "game/net/UserInfo.h"
-#include "wire/Wire.h"
 #include "game/platform/AdController.h"
 #include "game/platform/CrossAndroid.h"
 #include "game/platform/PlatformController.h"
-#include "host/DesktopHost.h"
-#include "game/playerdata/ConfirmUIData.h"
 #include "game/ui/UIManager.h"
+#include "host/DesktopHost.h"
+#include "wire/Wire.h"
 
 using json = nlohmann::json;
 using testnet::DevConfig;

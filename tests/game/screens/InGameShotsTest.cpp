@@ -90,8 +90,10 @@ public:
         EXPECT_TRUE(renderer->SavePng(file.string(), &error)) << error;
         // Nothing of a screen's main panel reaches out of the screen.
         const auto& root = uikit::GRoot::Instance();
-        for (const char* view : {"SettlementUI_UIView", "ReviveUI_UIView", "PauseUI_UIView"})
-            if (BaseUIView* v = UIManager::Instance().GetShowingUI(view)) {
+        const UIManager& ui = UIManager::Instance();
+        for (BaseUIView* v : std::initializer_list<BaseUIView*>{
+                 ui.GetShowingUI<SettlementUI_UIView>(), ui.GetShowingUI<ReviveUI_UIView>(), ui.GetShowingUI<PauseUI_UIView>()})
+            if (v) {
                 const engine::Rect b = v->MainCom()->GetChildAt(1)->RootBounds();
                 EXPECT_GE(b.x, -2) << what << " " << aspect.name;
                 EXPECT_GE(b.y, -2) << what << " " << aspect.name;
