@@ -220,6 +220,8 @@ bool Driver::PlayOne(int index, bool last)
             return Fail("no energy left to start level " + std::to_string(level) + " (the energy screen was asked for)");
     }
     nextLevelRunning = false;
+    std::printf("level %d started\n", level);
+    std::fflush(stdout);
 
     playlevel::Result result;
     result.level = level;
@@ -325,6 +327,11 @@ int Driver::Run()
     for (int i = 0; ok && i < options.levels; ++i)
         ok = PlayOne(i, i + 1 == options.levels);
     ok = ok && GoHome();
+    if (!ok && world.CloseRequested()) {
+        std::printf("session: closed after %d levels (%d won, %d lost)\n", won + lost, won, lost);
+        std::fflush(stdout);
+        return 0;
+    }
     if (ok)
         PrintSummary();
     if (!ok) {

@@ -74,6 +74,10 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // A closed window, SIGTERM or Ctrl-C ends the frame loop at the next frame; every value is
+    // stored as it changes, so nothing is left to save.
+    engine::InstallCloseSignals();
+
     // A replay takes its seed, language, way in and frame size from the recording.
     std::optional<recording::Script> script;
     if (!cl->script.empty()) {
@@ -175,6 +179,9 @@ int main(int argc, char** argv)
         }
     }
     backbutton::Install(world);
+    std::unique_ptr<recording::BackPresses> backPresses;
+    if (!cl->backAt.empty())
+        backPresses = std::make_unique<recording::BackPresses>(world, cl->backAt);
     recording::Replayer* replayer = nullptr;
     if (script) {
         replayer = &world.CreateObject("ScriptReplay").AddComponent<recording::Replayer>();
@@ -263,6 +270,10 @@ int main(int argc, char** argv)
         engine::Log::Error(std::string("stopped: ") + e.what());
         std::fprintf(stderr, "vossik: %s\n", e.what());
         code = 1;
+    }
+    if (world.CloseRequested() && Init::StartupError().empty()) {
+        engine::Log::Info("closed by the player or the system: the game ends here, its values are stored");
+        code = 0;  // closing the game is an ordinary end, even in the middle of a level
     }
     if (replayer && replayer->Missed() > 0)
         std::fprintf(stderr, "vossik: %d of the script's taps found nothing to tap\n", replayer->Missed());

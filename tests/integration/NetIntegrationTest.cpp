@@ -10,25 +10,26 @@
 #include <nlohmann/json.hpp>
 
 #include "DevServer.h"
-#include "LossyProxy.h"
 #include "QueryDb.h"
+#include "LossyProxy.h"
+#include "OnlineWorld.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
-#include "game/core/ConfirmUIData.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/localisation/LanguageData.h"
-#include "game/net/HttpInfo.h"
 #include "game/net/HttpTask.h"
+#include "game/net/HttpInfo.h"
 #include "game/net/HttpUtils.h"
 #include "game/net/NetManager.h"
 #include "game/net/UserInfo.h"
+#include "wire/Wire.h"
 #include "game/platform/AdController.h"
 #include "game/platform/CrossAndroid.h"
 #include "game/platform/PlatformController.h"
-#include "game/ui/UIManager.h"
 #include "host/DesktopHost.h"
-#include "wire/Wire.h"
+#include "game/core/ConfirmUIData.h"
+#include "game/ui/UIManager.h"
 
 using json = nlohmann::json;
 using testnet::DevConfig;
@@ -53,18 +54,9 @@ struct Game {
         : store((config.dir / "store.sqlite").string())
     {
         world.SetStore(&store);
-        // The desktop host, with adverts ready at once and closable after a moment.
-        AdController::ResetForNewRun();
-        PlatformController::ResetForNewRun();
-        host::DesktopHostOptions ho;
-        ho.dataDir = config.dir.string();
-        ho.adsReadyAtOnce = true;
-        ho.interstitialCloseAfter = 0.2;
-        desktop = &host::DesktopHost::Install(world, ho);
-        PlatformController::Init();
-        UserInfo::Reset();
-        Messenger::Cleanup();
-        EXPECT_TRUE(HttpUtils::LoadClientConfig(clientConf.empty() ? config.ClientConf() : clientConf));
+        bool configRead = false;
+        desktop = &testnet::PrepareOnlineWorld(world, config, configRead, clientConf);
+        EXPECT_TRUE(configRead);
         HttpClient::Observer = [this](const HttpTask& t) {
             std::string plain;
             if (!t.SentBody().empty())
