@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-noto-color-emoji
   libfreetype-dev zlib1g-dev libvorbis-dev sox
-  xvfb xauth xdg-utils imagemagick librsvg2-bin
+  xvfb xauth xdg-utils imagemagick librsvg2-bin libx11-dev
   clang libclang-rt-14-dev
 )
 
