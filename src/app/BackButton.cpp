@@ -1,8 +1,8 @@
 #include "app/BackButton.h"
 
 #include "engine/World.h"
+#include "game/core/ModelViews.h"
 #include "game/level/GameManager.h"
-#include "game/playerdata/PlayerDataViews.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"

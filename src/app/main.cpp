@@ -22,19 +22,17 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/MediaSession.h"
 #include "engine/text/Fonts.h"
+#include "game/entry/Init.h"
+#include "game/entry/PlayLevel.h"
 #include "game/localisation/LanguageData.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
 #include "game/screens/ModelViewsUI.h"
-#include "game/core/Init.h"
-#include "game/screens/ingame/InGameScreens.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
-#include "game/entry/PlayLevel.h"
 #include "game/stage/StageBoardView.h"
-#include "game/screens/menu/MenuScreens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIRendering.h"
 #include "host/DesktopHost.h"
@@ -238,8 +236,6 @@ int main(int argc, char** argv)
         playlevel::AdvertCloser = [] { return host::DesktopHost::Current() && host::DesktopHost::Current()->PressClose(); };
     }
 
-    ingamescreens::RegisterViews();
-    menuscreens::RegisterViews();
     int code = 0;
     // Content the game cannot use (a damaged table, say) ends the run with its reason rather
     // than an abort; the reason names the file.

@@ -28,7 +28,7 @@
 #include "game/platform/CrossAndroid.h"
 #include "game/platform/PlatformController.h"
 #include "host/DesktopHost.h"
-#include "game/playerdata/ConfirmUIData.h"
+#include "game/core/ConfirmUIData.h"
 #include "game/ui/UIManager.h"
 
 using json = nlohmann::json;

@@ -1,12 +1,12 @@
 #include "PlayerDataFixture.h"
-#include "game/board/ControlManager.h"
-#include "game/infra/TimeHelper.h"
+#include "game/level/ControlManager.h"
 #include "game/level/GameManager.h"
 #include "game/playerdata/CashInfo.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
+#include "game/playerdata/TimeHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 // the screen.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ using stageshots::Aspect;
 std::vector<uikit::GObject*> ShowingPanels()
 {
     std::vector<uikit::GObject*> panels;
-    for (const char* view : {"SettlementUI_UIView", "ReviveUI_UIView", "PauseUI_UIView"})
-        if (BaseUIView* v = UIManager::Instance().GetShowingUI(view))
+    const UIManager& ui = UIManager::Instance();
+    for (BaseUIView* v : std::initializer_list<BaseUIView*>{
+             ui.GetShowingUI<SettlementUI_UIView>(), ui.GetShowingUI<ReviveUI_UIView>(), ui.GetShowingUI<PauseUI_UIView>()})
+        if (v)
             panels.push_back(v->MainCom()->GetChildAt(1));
     return panels;
 }

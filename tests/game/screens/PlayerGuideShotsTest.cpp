@@ -8,7 +8,7 @@
 #include <string>
 
 #include "StageFixture.h"
-#include "game/board/MapManager.h"
+#include "game/level/MapManager.h"
 #include "game/board/Tile.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/screens/ingame/PlayerGuideUI_UIView.h"

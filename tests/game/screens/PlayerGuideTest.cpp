@@ -11,7 +11,7 @@
 
 #include "StageFixture.h"
 #include "engine/World.h"
-#include "game/board/MapManager.h"
+#include "game/level/MapManager.h"
 #include "game/board/Tile.h"
 #include "game/level/GameManager.h"
 #include "game/level/PlayerGuideManager.h"
