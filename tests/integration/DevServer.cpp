@@ -181,6 +181,17 @@ std::string DevServer::Log() const
     return ss.str();
 }
 
+bool DevServer::LogShows(const std::string& text) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (Log().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 struct CannedServer::Impl {
     boost::asio::io_context io;
     boost::asio::ssl::context tls{boost::asio::ssl::context::tls_server};
