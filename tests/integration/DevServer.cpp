@@ -181,11 +181,11 @@ std::string DevServer::Log() const
     return ss.str();
 }
 
-bool DevServer::LogShows(const std::string& text) const
+bool DevServer::LogHas(const std::string& text, double seconds) const
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (Log().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() >= until)
+        if (std::chrono::steady_clock::now() >= end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

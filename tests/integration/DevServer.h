@@ -47,9 +47,9 @@ public:
     // CPUs the process may run on (empty: any); the load benchmark keeps it to two.
     void SetCpus(std::vector<int> list) { cpus = std::move(list); }
     std::string Log() const;
-    // Whether the log holds text within 3 s: the server writes request lines out a few times a
-    // second, so a line may follow its answer by a moment.
-    bool LogShows(const std::string& text) const;
+    // Whether the log comes to hold this text within `seconds` (the server writes its request
+    // lines a moment after the answer, many in one write).
+    bool LogHas(const std::string& text, double seconds = 5) const;
 
 private:
     const DevConfig& config;
