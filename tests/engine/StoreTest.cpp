@@ -87,22 +87,34 @@ TEST(KeyValueStore, ASetOfTheStoredValueWritesNothingAnotherValueOrKindIsWritten
     }
 }
 
+namespace {
+// Runs body on the store at file in a child process that is then killed (no destructors, no
+// close); true when it died by the kill.
+bool WritesThenKilled(const std::string& file, const std::function<void(KeyValueStore&)>& body)
+{
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        KeyValueStore s(file);
+        body(s);
+        _exit(0 * kill(getpid(), SIGKILL));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
+}
+}  // namespace
+
 TEST(KeyValueStore, AValueSetSurvivesTheProcessBeingKilled)
 {
     TempDir d;
     std::string file = (d.path / "s.sqlite").string();
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        KeyValueStore s(file);
+    ASSERT_TRUE(WritesThenKilled(file, [](KeyValueStore& s) {
         for (int i = 0; i < 50; ++i)
             s.SetInt("k" + std::to_string(i), i * 3);
         s.SetString("last", "written");
-        _exit(0 * kill(getpid(), SIGKILL));  // no destructors, no close
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }));
     KeyValueStore s(file);
     ASSERT_TRUE(s.Ok());
     EXPECT_EQ(s.GetInt("k49"), 147);
@@ -114,10 +126,7 @@ TEST(KeyValueStore, ABatchOfSetsSurvivesAKillWholeOrNotAtAll)
 {
     TempDir d;
     std::string file = (d.path / "s.sqlite").string();
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        KeyValueStore s(file);
+    ASSERT_TRUE(WritesThenKilled(file, [](KeyValueStore& s) {
         s.SetInt("before", 1);
         s.Batch([&] {
             s.SetInt("day", 2);
@@ -128,11 +137,7 @@ TEST(KeyValueStore, ABatchOfSetsSurvivesAKillWholeOrNotAtAll)
             s.SetInt("count", 0);
             _exit(0 * kill(getpid(), SIGKILL));  // killed before the batch ends
         });
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }));
     KeyValueStore s(file);
     ASSERT_TRUE(s.Ok());
     EXPECT_EQ(s.GetInt("before"), 1);
