@@ -31,6 +31,7 @@
 #include "game/ui/GameBackUI_UIView.h"
 #include "game/screens/menu/GetFrequencyUI_UIView.h"
 #include "game/screens/menu/GetPropUI_UIView.h"
+#include "game/screens/menu/GuideUI_UIView.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/ShopUI_UIView.h"
@@ -127,10 +128,16 @@ std::vector<Screen> Screens()
         {"SubmitInfoUI", "SubmitInfoUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<SubmitInfoUI_UIView>(); }},
     };
     for (const char* v : {"LotteryUI_UIView", "PiggyBankUI_UIView", "OpenBoxUI_UIView", "StarUI_UIView", "TaskUI_UIView",
-                          "ThemeUI_UIView", "SettingUI_UIView", "GuideUI_UIView"}) {
+                          "ThemeUI_UIView", "SettingUI_UIView"}) {
         const std::string name(v);
         s.push_back({name.substr(0, name.find('_')), name, Over::Menu, byName(v)});
     }
+    // The help screen, every page of it.
+    for (int page = 0; page < GuideUI_UIView::PageCount; ++page)
+        s.push_back({"GuideUI_" + std::to_string(page + 1), "GuideUI_UIView", Over::Menu, [page] {
+                         if (auto* v = UIManager::Instance().OpenUI<GuideUI_UIView>())
+                             v->ShowPageAt(page);
+                     }});
     return s;
 }
 

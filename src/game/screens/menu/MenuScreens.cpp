@@ -4,6 +4,7 @@
 #include "game/screens/menu/GetFrequencyUI_UIView.h"
 #include "game/screens/menu/GetPropUI_UIView.h"
 #include "game/screens/menu/GetThemeUI_UIView.h"
+#include "game/screens/menu/GuideUI_UIView.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/LotteryUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
@@ -29,6 +30,7 @@ void RegisterViews()
     UIManager::RegisterViewType<ThemeUI_UIView>();
     UIManager::RegisterViewType<GetThemeUI_UIView>();
     UIManager::RegisterViewType<SettingUI_UIView>();
+    UIManager::RegisterViewType<GuideUI_UIView>();
     UIManager::RegisterViewType<ShopUI_UIView>();
     UIManager::RegisterViewType<GetPropUI_UIView>();
     UIManager::RegisterViewType<GetFrequencyUI_UIView>();
