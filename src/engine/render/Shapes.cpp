@@ -253,10 +253,14 @@ void PolygonMask(Mask& m, const std::vector<int>& corners)
         return Vec2{static_cast<float>(corners[2 * (k % n)]), static_cast<float>(corners[2 * (k % n) + 1])};
     };
     constexpr int kRows = 8;
-    std::vector<float> cover(static_cast<size_t>(m.w));
+    constexpr float kPart = 1.0f / kRows;
+    // Per row: the partly covered pixels at the ends of each run, and the change in whole
+    // coverage where runs start and stop (summed along the row at the end).
+    std::vector<float> cover(static_cast<size_t>(m.w)), step(static_cast<size_t>(m.w) + 1);
     std::vector<std::pair<float, int>> cross;
     for (int j = 0; j < m.h; ++j) {
         std::fill(cover.begin(), cover.end(), 0.0f);
+        std::fill(step.begin(), step.end(), 0.0f);
         for (int s = 0; s < kRows; ++s) {
             const float ys = j + (s + 0.5f) / kRows;
             cross.clear();
@@ -273,12 +277,25 @@ void PolygonMask(Mask& m, const std::vector<int>& corners)
                 if (winding == 0)
                     continue;
                 const float xa = std::max(0.0f, cross[c].first), xb = std::min(static_cast<float>(m.w), cross[c + 1].first);
-                for (int i = static_cast<int>(xa); i < m.w && static_cast<float>(i) < xb; ++i)
-                    cover[static_cast<size_t>(i)] += (std::min(i + 1.0f, xb) - std::max(static_cast<float>(i), xa)) / kRows;
+                if (xb <= xa)
+                    continue;
+                const int i0 = static_cast<int>(xa), i1 = static_cast<int>(xb);
+                if (i0 == i1) {
+                    cover[static_cast<size_t>(i0)] += (xb - xa) * kPart;
+                    continue;
+                }
+                cover[static_cast<size_t>(i0)] += (i0 + 1 - xa) * kPart;
+                step[static_cast<size_t>(i0) + 1] += kPart;
+                step[static_cast<size_t>(i1)] -= kPart;
+                if (i1 < m.w)
+                    cover[static_cast<size_t>(i1)] += (xb - i1) * kPart;
             }
         }
-        for (int i = 0; i < m.w; ++i)
-            m.pixels[static_cast<size_t>(j) * m.w + i] = Pixel(cover[static_cast<size_t>(i)]);
+        float whole = 0;
+        for (int i = 0; i < m.w; ++i) {
+            whole += step[static_cast<size_t>(i)];
+            m.pixels[static_cast<size_t>(j) * m.w + i] = Pixel(cover[static_cast<size_t>(i)] + whole);
+        }
     }
 }
 }  // namespace
