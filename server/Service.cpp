@@ -399,15 +399,15 @@ Reply Service::Register(StoreTx& tx, const Request& r, int64_t now)
 Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
 {
     const std::string version = TextField(r.fields, "Ver", 32, true);
-    auto found = tx.FindByTokenHash(r.tokenHash);
-    if (!found)
+    // One replay guard for every path, kept in the store: a body is taken once, whatever path it
+    // is sent to, and still after a restart.
+    const auto found = tx.FindByTokenHashAndClaimNonce(r.tokenHash, r.nonce, r.ts);
+    if (!found.account)
         throw Refusal{401, "token"};
-    const Account before = *found;
+    const Account before = *found.account;
     const int64_t id = before.id;
     try {
-        // One replay guard for every path, kept in the store: a body is taken once, whatever path
-        // it is sent to, and still after a restart.
-        const bool fresh = tx.ClaimNonce(r.nonce, r.ts);
+        const bool fresh = found.fresh;
         const bool keepsAnswer = !r.requestId.empty() && ChangesValue(r.path);
         if (!fresh && !keepsAnswer)
             throw Refusal{409, "replay"};

@@ -67,6 +67,19 @@ public:
     virtual bool ClaimNonce(const std::string& nonce, int64_t ts) = 0;
     virtual std::optional<Account> FindByTokenHash(const std::string& tokenHash) = 0;
     virtual std::optional<Account> FindById(int64_t id) = 0;
+    // The account of a token and the claim of a body's nonce (fresh as ClaimNonce returns it) in
+    // one step: a remote store sends both at once. Without an account the claim may be skipped.
+    struct Claimed {
+        std::optional<Account> account;
+        bool fresh = false;
+    };
+    virtual Claimed FindByTokenHashAndClaimNonce(const std::string& tokenHash, const std::string& nonce, int64_t ts)
+    {
+        Claimed c{FindByTokenHash(tokenHash), false};
+        if (c.account)
+            c.fresh = ClaimNonce(nonce, ts);
+        return c;
+    }
     // Returns the new id.
     virtual int64_t Insert(const Account& a, const std::string& tokenHash) = 0;
     // Writes after over before: usd, coins and strength change by their differences, only when no
