@@ -171,7 +171,7 @@ float EllipseDistance(float qx, float qy, float rx, float ry)
 
 uint32_t Pixel(float coverage)
 {
-    const uint32_t v = static_cast<uint32_t>(std::lround(std::clamp(coverage, 0.0f, 1.0f) * 255.0f));
+    const uint32_t v = static_cast<uint32_t>(std::clamp(coverage, 0.0f, 1.0f) * 255.0f + 0.5f);
     return v | (v << 8) | (v << 16) | (v << 24);
 }
 
@@ -248,10 +248,23 @@ void QuadMask(Mask& m, const Vec2 (&p)[4])
 // 8 rows of samples down each pixel.
 void PolygonMask(Mask& m, const std::vector<int>& corners)
 {
-    const size_t n = corners.size() / 2;
-    auto at = [&](size_t k) {
-        return Vec2{static_cast<float>(corners[2 * (k % n)]), static_cast<float>(corners[2 * (k % n) + 1])};
+    struct Edge {
+        float y0, y1, x0, slope;  // top and bottom, x at the top, x per unit of y
+        int dir;
     };
+    std::vector<Edge> edges, active;
+    const size_t n = corners.size() / 2;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t l = (k + 1) % n;
+        const float ax = static_cast<float>(corners[2 * k]), ay = static_cast<float>(corners[2 * k + 1]);
+        const float bx = static_cast<float>(corners[2 * l]), by = static_cast<float>(corners[2 * l + 1]);
+        if (ay == by)
+            continue;
+        if (ay < by)
+            edges.push_back({ay, by, ax, (bx - ax) / (by - ay), 1});
+        else
+            edges.push_back({by, ay, bx, (ax - bx) / (ay - by), -1});
+    }
     constexpr int kRows = 8;
     constexpr float kPart = 1.0f / kRows;
     // Per row: the partly covered pixels at the ends of each run, and the change in whole
@@ -259,17 +272,20 @@ void PolygonMask(Mask& m, const std::vector<int>& corners)
     std::vector<float> cover(static_cast<size_t>(m.w)), step(static_cast<size_t>(m.w) + 1);
     std::vector<std::pair<float, int>> cross;
     for (int j = 0; j < m.h; ++j) {
+        active.clear();
+        for (const Edge& e : edges)
+            if (e.y0 < j + 1.0f && e.y1 > static_cast<float>(j))
+                active.push_back(e);
+        if (active.empty())
+            continue;
         std::fill(cover.begin(), cover.end(), 0.0f);
         std::fill(step.begin(), step.end(), 0.0f);
         for (int s = 0; s < kRows; ++s) {
             const float ys = j + (s + 0.5f) / kRows;
             cross.clear();
-            for (size_t k = 0; k < n; ++k) {
-                const Vec2 a = at(k), b = at(k + 1);
-                if ((a.y <= ys) == (b.y <= ys))
-                    continue;
-                cross.push_back({a.x + (ys - a.y) * (b.x - a.x) / (b.y - a.y), b.y > a.y ? 1 : -1});
-            }
+            for (const Edge& e : active)
+                if (e.y0 <= ys && ys < e.y1)
+                    cross.push_back({e.x0 + (ys - e.y0) * e.slope, e.dir});
             std::sort(cross.begin(), cross.end());
             int winding = 0;
             for (size_t c = 0; c + 1 < cross.size(); ++c) {
