@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/render/Compositor.h"
+#include "engine/render/RetainedFrame.h"
 #include "engine/text/Fonts.h"
 #include "engine/pack/MediaCheck.h"
 
@@ -124,14 +125,6 @@ struct Hasher {
     }
 };
 
-// A draw of a retained frame: replayed into every redrawn region it reaches.
-struct Command {
-    uint64_t key;
-    compose::Box bounds;  // output pixels it may touch, inside its clip
-    compose::Box clip;
-    std::function<void()> draw;
-};
-
 uint8_t Modulate(uint32_t v, uint8_t by) { return static_cast<uint8_t>((v * by + 127) / 255); }
 
 struct CachedText {
@@ -186,8 +179,7 @@ struct Renderer::Impl {
     bool recording = false;
     bool showDirty = false;
     bool wholeNext = true;  // the frame does not hold the last recorded frame's pixels
-    std::vector<Command> commands, previous;
-    std::vector<compose::Box> tinted;  // regions the debug view tinted last frame
+    retained::Frame history;  // the draws of this frame and the last, the static layer
     Color lastClear;
     int lastW = 0, lastH = 0;
 
@@ -215,83 +207,8 @@ struct Renderer::Impl {
         h.Add(view, clip);
         bounds = bounds.Intersect(clip);
         if (!bounds.Empty())
-            commands.push_back({h.h, bounds, clip, std::move(draw)});
+            history.commands.push_back({h.h, bounds, clip, std::move(draw)});
         return true;
-    }
-
-    // The regions to draw again: where a draw of this frame or the last one has no equal in
-    // the other (same key, same order), on a grid of 32-pixel cells, as few rectangles as rows allow.
-    std::vector<compose::Box> DirtyRegions(int w, int h, bool whole)
-    {
-        if (whole)
-            return {{0, 0, w, h}};
-        constexpr int kCell = 32;
-        const int gw = (w + kCell - 1) / kCell, gh = (h + kCell - 1) / kCell;
-        std::vector<uint8_t> marked(static_cast<size_t>(gw) * gh, 0);
-        auto mark = [&](const compose::Box& b) {
-            const compose::Box c = b.Intersect({0, 0, w, h});
-            if (c.Empty())
-                return;
-            for (int y = c.y0 / kCell; y <= (c.y1 - 1) / kCell; ++y)
-                for (int x = c.x0 / kCell; x <= (c.x1 - 1) / kCell; ++x)
-                    marked[static_cast<size_t>(y) * gw + x] = 1;
-        };
-        std::unordered_map<uint64_t, std::vector<int>> byKey;
-        for (int i = 0; i < static_cast<int>(previous.size()); ++i)
-            byKey[previous[static_cast<size_t>(i)].key].push_back(i);
-        std::unordered_map<uint64_t, size_t> next;  // per key: the first candidate not yet passed
-        std::vector<uint8_t> matched(previous.size(), 0);
-        int last = -1;
-        for (const Command& c : commands) {
-            auto it = byKey.find(c.key);
-            bool found = false;
-            if (it != byKey.end()) {
-                size_t& k = next[c.key];
-                while (k < it->second.size() && it->second[k] <= last)
-                    ++k;
-                if (k < it->second.size()) {
-                    last = it->second[k++];
-                    matched[static_cast<size_t>(last)] = 1;
-                    found = true;
-                }
-            }
-            if (!found)
-                mark(c.bounds);
-        }
-        for (size_t i = 0; i < previous.size(); ++i)
-            if (!matched[i])
-                mark(previous[i].bounds);
-        for (const compose::Box& b : tinted)
-            mark(b);
-        // Runs of marked cells per row; a run below one of the same columns extends it.
-        std::vector<compose::Box> out;
-        std::vector<size_t> open, now;
-        for (int y = 0; y < gh; ++y) {
-            now.clear();
-            for (int x = 0; x < gw;) {
-                if (!marked[static_cast<size_t>(y) * gw + x]) {
-                    ++x;
-                    continue;
-                }
-                int e = x;
-                while (e < gw && marked[static_cast<size_t>(y) * gw + e])
-                    ++e;
-                const compose::Box run{x * kCell, y * kCell, std::min(w, e * kCell), std::min(h, (y + 1) * kCell)};
-                auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
-                    return out[i].x0 == run.x0 && out[i].x1 == run.x1;
-                });
-                if (above != open.end()) {
-                    out[*above].y1 = run.y1;
-                    now.push_back(*above);
-                } else {
-                    out.push_back(run);
-                    now.push_back(out.size() - 1);
-                }
-                x = e;
-            }
-            open.swap(now);
-        }
-        return out;
     }
 
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaled;
@@ -1320,7 +1237,8 @@ void Renderer::RenderFrame()
 void Renderer::RenderRetained()
 {
     Impl& im = *impl;
-    im.commands.clear();
+    retained::Frame& history = im.history;
+    history.commands.clear();
     im.recording = true;
     auto layers = im.layers;
     for (auto& l : layers)
@@ -1333,14 +1251,14 @@ void Renderer::RenderRetained()
     SDL_Surface* target = im.Target();
     const int w = target->w, h = target->h;
     const bool whole = im.wholeNext || w != im.lastW || h != im.lastH || !(clearColor == im.lastClear);
-    const auto regions = im.DirtyRegions(w, h, whole);
+    const auto regions = history.DirtyRegions(w, h, whole);
+    const size_t below = history.StaticDraws();
     SDL_RenderFlush(im.device->renderer);
     const SDL_Color cc = ToSdl(clearColor);
-    long pixels = 0;
-    for (const compose::Box& r : regions) {
-        pixels += static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
-        compose::Fill(im.Frame(), r, r, cc.r, cc.g, cc.b, 255, false);
-        for (const Command& c : im.commands) {
+    long pixels = 0, restored = 0;
+    auto replay = [&](const compose::Box& r, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const retained::Command& c = history.commands[i];
             const compose::Box in = c.clip.Intersect(r);
             if (c.bounds.Intersect(r).Empty() || in.Empty())
                 continue;
@@ -1348,20 +1266,38 @@ void Renderer::RenderRetained()
             im.ApplyClip();
             c.draw();
         }
+    };
+    for (const compose::Box& r : regions) {
+        const long area = static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
+        pixels += area;
+        if (history.StaticLayerHolds(r)) {
+            // What lies under the draws that changed is kept: start from it.
+            history.RestoreStaticLayer(im.Frame(), r);
+            restored += area;
+        } else {
+            compose::Fill(im.Frame(), r, r, cc.r, cc.g, cc.b, 255, false);
+            if (below > 0) {
+                replay(r, 0, below);
+                SDL_RenderFlush(im.device->renderer);
+                history.KeepStaticLayer(im.Frame(), r);
+            }
+        }
+        replay(r, below, history.commands.size());
     }
     im.clips.clear();
     im.ApplyClip();
     SDL_RenderFlush(im.device->renderer);
-    im.tinted.clear();
+    history.tinted.clear();
     if (im.showDirty) {
         for (const compose::Box& r : regions)
             compose::Fill(im.Frame(), r, r, 255, 0, 200, 70, false);
-        im.tinted = regions;
+        history.tinted = regions;
     }
     im.stats.redrawnPixels = pixels;
+    im.stats.restoredPixels = restored;
     im.stats.dirtyRegions = static_cast<int>(regions.size());
-    im.previous.swap(im.commands);
-    im.commands.clear();
+    im.stats.staticDraws = static_cast<int>(below);
+    history.EndFrame();
     im.wholeNext = false;
     im.lastW = w;
     im.lastH = h;
