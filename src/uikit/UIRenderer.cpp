@@ -35,13 +35,19 @@ engine::Color Look(engine::Color c, float alpha, bool grayed)
 void FanPolygon(engine::Renderer& r, const Affine& m, const std::vector<engine::Vec2>& pts, engine::Vec2 centre,
                 engine::Color col)
 {
-    std::vector<engine::Vertex> v;
-    v.reserve(pts.size() * 3);
-    engine::Vec2 c = m.Apply(centre);
-    for (size_t i = 0; i < pts.size(); ++i) {
-        v.push_back({c, col, {}});
-        v.push_back({m.Apply(pts[i]), col, {}});
-        v.push_back({m.Apply(pts[(i + 1) % pts.size()]), col, {}});
+    if (pts.empty())
+        return;
+    static std::vector<engine::Vertex> v;  // main thread only; the renderer keeps what it needs
+    v.resize(pts.size() * 3);
+    engine::Vertex* out = v.data();
+    const engine::Vec2 c = m.Apply(centre), first = m.Apply(pts[0]);
+    engine::Vec2 from = first;
+    for (size_t i = 1; i <= pts.size(); ++i, out += 3) {
+        const engine::Vec2 to = i < pts.size() ? m.Apply(pts[i]) : first;
+        out[0] = {c, col, {}};
+        out[1] = {from, col, {}};
+        out[2] = {to, col, {}};
+        from = to;
     }
     r.DrawTriangles(v, nullptr);
 }

@@ -104,16 +104,29 @@ struct ScaledCopy {
 // What decides a recorded draw's pixels, folded into one number.
 struct Hasher {
     uint64_t h = 1469598103934665603ull;
+    static uint64_t Mix(uint64_t h, const uint8_t* at)
+    {
+        uint64_t w;
+        std::memcpy(&w, at, 8);
+        h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+        return h ^ (h >> 29);
+    }
     void Bytes(const void* p, size_t n)
     {
         const auto* b = static_cast<const uint8_t*>(p);
         size_t i = 0;
-        for (; i + 8 <= n; i += 8) {  // a word at a time: vertex lists are long
-            uint64_t w;
-            std::memcpy(&w, b + i, 8);
-            h = (h ^ w) * 0x9e3779b97f4a7c15ull;
-            h ^= h >> 29;
+        if (n >= 64) {  // vertex lists are long: four words at a time, in four independent lanes
+            uint64_t l0 = h, l1 = h + 1, l2 = h + 2, l3 = h + 3;
+            for (; i + 32 <= n; i += 32) {
+                l0 = Mix(l0, b + i);
+                l1 = Mix(l1, b + i + 8);
+                l2 = Mix(l2, b + i + 16);
+                l3 = Mix(l3, b + i + 24);
+            }
+            h = ((l0 * 31 + l1) * 31 + l2) * 31 + l3;
         }
+        for (; i + 8 <= n; i += 8)
+            h = Mix(h, b + i);
         for (; i < n; ++i)
             h = (h ^ b[i]) * 1099511628211ull;
     }
@@ -180,6 +193,7 @@ struct Renderer::Impl {
     bool showDirty = false;
     bool wholeNext = true;  // the frame does not hold the last recorded frame's pixels
     retained::Frame history;  // the draws of this frame and the last, the static layer
+    std::vector<Vertex> recordedVertices;  // this frame's raw triangles, replayed from here
     Color lastClear;
     int lastW = 0, lastH = 0;
 
@@ -404,6 +418,19 @@ struct Renderer::Impl {
         SDL_RenderGeometry(device->renderer, tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
         stats.drawCalls++;
         stats.triangles += static_cast<int>(v.size() / 3);
+    }
+
+    // Raw triangles in view space onto the output.
+    void SubmitTriangles(const Vertex* vertices, size_t n, SDL_Texture* tex, BlendMode blend, const Affine2D& view)
+    {
+        scratch.clear();
+        scratch.reserve(n);
+        for (size_t i = 0; i < n / 3 * 3; ++i) {
+            const Vertex& v = vertices[i];
+            const Vec2 p = view.Apply(v.position);
+            scratch.push_back({{p.x, p.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
+        }
+        Submit(scratch, tex, blend);
     }
 
     // An axis-aligned textured rectangle as one copy: the software renderer blits these far
@@ -926,41 +953,50 @@ void Renderer::DrawLine(Vec2 from, Vec2 to, float thickness, const Affine2D& m, 
     impl->Submit(out, nullptr, BlendMode::Alpha);
 }
 
+namespace {
+// The box the vertices span (non-empty list).
+Rect Extent(const std::vector<Vertex>& vertices)
+{
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Vertex& v : vertices) {
+        const float x = v.position.x, y = v.position.y;
+        x0 = x < x0 ? x : x0;
+        y0 = y < y0 ? y : y0;
+        x1 = x > x1 ? x : x1;
+        y1 = y > y1 ? y : y1;
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
 void Renderer::DrawTriangles(const std::vector<Vertex>& vertices, const Texture* texture, BlendMode blend)
 {
     RefitIfNeeded();
     SDL_Texture* tex = texture ? texture->Native() : nullptr;
     if (texture && !tex)
         return;
-    if (impl->recording) {
-        std::shared_ptr<const Texture> keep = texture ? texture->weak_from_this().lock() : nullptr;
-        if (texture && !keep)
-            return;
-        Hasher h;
-        h.Add(6, texture ? texture->serial : 0, blend);
-        h.Bytes(vertices.data(), vertices.size() * sizeof(Vertex));
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        for (const Vertex& v : vertices) {
-            x0 = std::min(x0, v.position.x);
-            y0 = std::min(y0, v.position.y);
-            x1 = std::max(x1, v.position.x);
-            y1 = std::max(y1, v.position.y);
-        }
-        if (vertices.empty())
-            return;
-        impl->Record(h, view, Impl::BoundsOf({{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, view),
-                     [this, keep, vertices, blend] { DrawTriangles(vertices, keep.get(), blend); });
+    if (!impl->recording) {
+        impl->SubmitTriangles(vertices.data(), vertices.size(), tex, blend, view);
         return;
     }
-    auto& out = impl->scratch;
-    out.clear();
-    out.reserve(vertices.size());
-    for (size_t i = 0; i < vertices.size() / 3 * 3; ++i) {
-        const Vertex& v = vertices[i];
-        Vec2 p = view.Apply(v.position);
-        out.push_back({{p.x, p.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
-    }
-    impl->Submit(out, tex, blend);
+    std::shared_ptr<const Texture> keep = texture ? texture->weak_from_this().lock() : nullptr;
+    if ((texture && !keep) || vertices.empty())
+        return;
+    Hasher h;
+    h.Add(6, texture ? texture->serial : 0, blend);
+    h.Bytes(vertices.data(), vertices.size() * sizeof(Vertex));
+    const Rect box = Extent(vertices);
+    const float x0 = box.x, y0 = box.y, x1 = box.x + box.w, y1 = box.y + box.h;
+    // The vertices wait for the replay in the frame's own store: no list copied per draw.
+    auto& store = impl->recordedVertices;
+    const size_t first = store.size(), n = vertices.size();
+    store.insert(store.end(), vertices.begin(), vertices.end());
+    impl->Record(h, view, Impl::BoundsOf({{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, view),
+                 [this, keep, first, n, blend] {
+                     SDL_Texture* t = keep ? keep->Native() : nullptr;
+                     if (!keep || t)
+                         impl->SubmitTriangles(impl->recordedVertices.data() + first, n, t, blend, view);
+                 });
 }
 
 // --- clipping ---
@@ -1239,6 +1275,7 @@ void Renderer::RenderRetained()
     Impl& im = *impl;
     retained::Frame& history = im.history;
     history.commands.clear();
+    im.recordedVertices.clear();
     im.recording = true;
     auto layers = im.layers;
     for (auto& l : layers)
