@@ -3,7 +3,11 @@
 # A unit is a folder of src/ (engine, uikit, host, wire, app) or a folder of src/game. A file
 # may include its own unit's headers and those of the units listed for it; system and library
 # headers (<...>) are not looked at. Exits with an error listing every wrong-way include.
-set(_model core infra config localisation board level playerdata net platform)
+
+# The model's folders from the bottom up; each sees the folders before it and never one after:
+# the base (core, infra), the tables, the texts, the board's rules, the host's facades, the
+# server client and account record, the player's data, and the level being played.
+set(_model core infra config localisation board platform net playerdata level)
 set(_model_units)
 foreach(m ${_model})
   list(APPEND _model_units game/${m})
@@ -13,10 +17,11 @@ set(ALLOWED_engine "")
 set(ALLOWED_wire "")
 set(ALLOWED_uikit engine)
 set(ALLOWED_host engine)
-# The model: its folders see each other, never the toolkit or a view. Only the platform
-# facades talk to the host.
+# The model: never the toolkit or a view. Only the platform facades talk to the host.
+set(_below "")
 foreach(m ${_model})
-  set(ALLOWED_game/${m} engine wire ${_model_units})
+  set(ALLOWED_game/${m} engine wire ${_below})
+  list(APPEND _below game/${m})
 endforeach()
 list(APPEND ALLOWED_game/platform host)
 # The views, from the bottom up: each sees the model, the toolkit and the view folders below it.

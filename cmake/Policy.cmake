@@ -1,4 +1,4 @@
-# Build policy in one place: language standard, warnings, sanitizers, ccache.
+# Build policy in one place: language standard, warnings, sanitizers, ccache, debug information, linker.
 # Every target of the project links vossik_policy.
 
 option(VOSSIK_FUZZ "Build the libFuzzer targets (fuzz/) in a build folder of their own; needs clang" OFF)
@@ -18,9 +18,59 @@ if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
+# Debug information: in full (-g) for developers by default. CI asks for line tables (-g1: file and
+# line in sanitizer and crash reports) or none: full information makes every compile and link
+# slower and a build tree several times larger.
+set(VOSSIK_DEBUG_INFO full CACHE STRING "Debug information: full (-g), lines (-g1) or none (-g0)")
+set_property(CACHE VOSSIK_DEBUG_INFO PROPERTY STRINGS full lines none)
+if(NOT VOSSIK_DEBUG_INFO MATCHES "^(full|lines|none)$")
+  message(FATAL_ERROR "VOSSIK_DEBUG_INFO must be full, lines or none, not '${VOSSIK_DEBUG_INFO}'")
+endif()
+if(NOT VOSSIK_DEBUG_INFO STREQUAL "full")
+  if(VOSSIK_DEBUG_INFO STREQUAL "lines")
+    set(_vossik_g -g1)
+  else()
+    set(_vossik_g -g0)
+  endif()
+  foreach(_lang C CXX)
+    foreach(_config DEBUG RELWITHDEBINFO)
+      string(REGEX REPLACE "(^| )-g[0-3]?( |$)" "\\1${_vossik_g}\\2"
+             CMAKE_${_lang}_FLAGS_${_config} "${CMAKE_${_lang}_FLAGS_${_config}}")
+    endforeach()
+  endforeach()
+endif()
+
+# The linker: lld (scripts/install-deps.sh installs it) or mold when there is one (either links a
+# test in a fraction of the time the default one takes), else the compiler's default.
+set(VOSSIK_LINKER auto CACHE STRING "Linker: auto (lld, else mold, else the default), lld, mold or default")
+set_property(CACHE VOSSIK_LINKER PROPERTY STRINGS auto lld mold default)
+set(_vossik_ld "")
+if(VOSSIK_LINKER STREQUAL "auto")
+  foreach(_candidate lld mold)
+    find_program(VOSSIK_LD_${_candidate} NAMES ld.${_candidate})
+    if(VOSSIK_LD_${_candidate})
+      include(CheckLinkerFlag)
+      check_linker_flag(CXX -fuse-ld=${_candidate} VOSSIK_HAS_LD_${_candidate})
+      if(VOSSIK_HAS_LD_${_candidate})
+        set(_vossik_ld ${_candidate})
+        break()
+      endif()
+    endif()
+  endforeach()
+elseif(VOSSIK_LINKER MATCHES "^(mold|lld)$")
+  set(_vossik_ld ${VOSSIK_LINKER})
+elseif(NOT VOSSIK_LINKER STREQUAL "default")
+  message(FATAL_ERROR "VOSSIK_LINKER must be auto, mold, lld or default, not '${VOSSIK_LINKER}'")
+endif()
+
 add_library(vossik_policy INTERFACE)
 target_compile_features(vossik_policy INTERFACE cxx_std_20)
 target_compile_options(vossik_policy INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+# The compiler's passes talk through pipes, not temporary files in /tmp.
+target_compile_options(vossik_policy INTERFACE -pipe)
+if(_vossik_ld)
+  target_link_options(vossik_policy INTERFACE -fuse-ld=${_vossik_ld})
+endif()
 if(VOSSIK_WERROR)
   target_compile_options(vossik_policy INTERFACE -Werror)
 endif()

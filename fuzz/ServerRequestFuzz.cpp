@@ -7,7 +7,7 @@
 
 #include "FuzzInput.h"
 #include "Service.h"
-#include "game/net/Wire.h"
+#include "wire/Wire.h"
 
 namespace {
 const ciphers::Bytes& Key()

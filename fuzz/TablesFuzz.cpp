@@ -12,9 +12,9 @@
 #include "engine/resources/ResourceStore.h"
 #include "game/config/ConfigError.h"
 #include "game/config/ConfigManager.h"
+#include "game/config/CoreUtils.h"
 #include "game/config/XlsxJsonStructure.h"
 #include "game/localisation/LanguageData.h"
-#include "game/net/CoreUtils.h"
 
 namespace {
 

@@ -29,7 +29,8 @@ fi
 "$here/scripts/install-deps.sh"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
 if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DVOSSIK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DVOSSIK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVOSSIK_DEBUG_INFO=lines >/dev/null
 fi
 cmake --build "$build" -j "${VOSSIK_JOBS:-$(nproc)}" --target $(printf 'fuzz_%s ' "${run[@]}") vossik-pack
 

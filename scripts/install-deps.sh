@@ -4,14 +4,14 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libssl-dev openssl libcurl4-openssl-dev libsqlite3-dev sqlite3 libpq-dev postgresql-15
   nlohmann-json3-dev libpugixml-dev libboost1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-noto-color-emoji
   libfreetype-dev zlib1g-dev libvorbis-dev sox
-  xvfb xauth xdg-utils imagemagick librsvg2-bin
+  xvfb xauth xdg-utils imagemagick librsvg2-bin libx11-dev
   clang libclang-rt-14-dev
 )
 

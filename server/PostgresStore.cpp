@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -234,19 +235,22 @@ public:
         }
     }
 
-    bool Broken() const { return PQstatus(conn) != CONNECTION_OK; }
+    bool Broken() const { return poisoned || PQstatus(conn) != CONNECTION_OK; }
 
-    // Runs a unit in a transaction; false when it failed or its commit did.
+    // Runs a unit in a transaction; false when it failed or its commit did. The transaction
+    // begins with the unit's first statement, sent together with it (one round trip less); a
+    // unit that never touches the store needs none.
     bool Run(Unit& unit)
     {
-        if (!TryCommand("BEGIN"))
-            return false;
+        begun = false;
         bool done = false;
         try {
             done = unit(*this);
         } catch (const std::exception&) {
             done = false;
         }
+        if (!begun)
+            return done;
         if (!done) {
             TryCommand("ROLLBACK");
             return false;
@@ -268,6 +272,19 @@ public:
     bool ClaimNonce(const std::string& nonce, int64_t ts) override
     {
         return Exec("claim_nonce", Params().Add(ts).Add(nonce), PGRES_COMMAND_OK)->Changed() == 1;
+    }
+    // Both statements in one round trip (with the BEGIN, when this starts the unit).
+    Claimed FindByTokenHashAndClaimNonce(const std::string& tokenHash, const std::string& nonce, int64_t ts) override
+    {
+        Params find, claim;
+        find.Add(tokenHash);
+        claim.Add(ts).Add(nonce);
+        auto r = Pipeline({{"find_by_token", &find, PGRES_TUPLES_OK}, {"claim_nonce", &claim, PGRES_COMMAND_OK}});
+        Claimed c;
+        if (r[0]->Rows() > 0)
+            c.account = ReadAccount(*r[0], 0);
+        c.fresh = r[1]->Changed() == 1;
+        return c;
     }
     std::optional<Account> FindByTokenHash(const std::string& tokenHash) override
     {
@@ -345,10 +362,69 @@ public:
 private:
     std::unique_ptr<Result> Exec(const char* name, const Params& p, ExecStatusType want)
     {
+        if (!begun)
+            return std::move(Pipeline({{name, &p, want}})[0]);
         const auto ptrs = p.Pointers();
         auto r = std::make_unique<Result>(PQexecPrepared(conn, name, p.Count(), ptrs.data(), nullptr, nullptr, 0));
         Check(*r, want, name);
         return r;
+    }
+
+    // Prepared statements sent at once and answered in order (libpq's pipeline mode), after a
+    // BEGIN when the unit's transaction has not begun yet. A connection whose pipeline went wrong
+    // is not used again.
+    struct Call {
+        const char* name;
+        const Params* params;
+        ExecStatusType want;
+    };
+    std::vector<std::unique_ptr<Result>> Pipeline(std::initializer_list<Call> calls)
+    {
+        const bool withBegin = !begun;
+        begun = true;
+        if (PQenterPipelineMode(conn) != 1)
+            throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
+        bool sent = !withBegin || PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        for (const Call& c : calls) {
+            if (!sent)
+                break;
+            const auto ptrs = c.params->Pointers();
+            sent = PQsendQueryPrepared(conn, c.name, c.params->Count(), ptrs.data(), nullptr, nullptr, 0) == 1;
+        }
+        if (!sent || PQpipelineSync(conn) != 1) {
+            poisoned = true;
+            throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
+        }
+        // One result and a null per statement, then the sync.
+        auto next = [&]() -> std::unique_ptr<Result> {
+            PGresult* r = PQgetResult(conn);
+            if (!r) {
+                poisoned = true;
+                throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
+            }
+            auto out = std::make_unique<Result>(r);
+            if (out->Status() != PGRES_PIPELINE_SYNC && PQgetResult(conn) != nullptr) {
+                poisoned = true;
+                throw std::runtime_error("pipeline: more than one result");
+            }
+            return out;
+        };
+        std::unique_ptr<Result> begin;
+        if (withBegin)
+            begin = next();
+        std::vector<std::unique_ptr<Result>> results;
+        for (size_t i = 0; i < calls.size(); ++i)
+            results.push_back(next());
+        if (next()->Status() != PGRES_PIPELINE_SYNC || PQexitPipelineMode(conn) != 1) {
+            poisoned = true;
+            throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
+        }
+        if (begin)
+            Check(*begin, PGRES_COMMAND_OK, "BEGIN");
+        size_t i = 0;
+        for (const Call& c : calls)
+            Check(*results[i++], c.want, c.name);
+        return results;
     }
     bool TryCommand(const char* sql)
     {
@@ -368,6 +444,8 @@ private:
     }
 
     PGconn* conn = nullptr;
+    bool begun = false;     // the unit's transaction
+    bool poisoned = false;  // a pipeline left the connection in an unknown state
 };
 
 class PostgresStore final : public Store {

@@ -5,13 +5,13 @@
 #include <ctime>
 #include <limits>
 
+#include "JsonOut.h"
 #include "wire/Wire.h"
 
 namespace server {
 namespace {
 
 using json = nlohmann::json;
-using ojson = nlohmann::ordered_json;
 
 struct Refusal {
     int status;
@@ -112,10 +112,10 @@ std::string DateTimeText(int64_t ms)
     return buf;
 }
 
-Reply Ok(const ojson& j, int64_t accountId)
+Reply Ok(std::string body, int64_t accountId)
 {
     Reply r;
-    r.body = j.dump();
+    r.body = std::move(body);
     r.accountId = accountId;
     return r;
 }
@@ -156,10 +156,17 @@ LevelReward Service::RewardFor(int32_t level)
 
 const WheelPrize* Service::WheelSlots() { return kSlots.data(); }
 
-ojson RewardJson(const LevelReward& r)
+std::string RewardJson(const LevelReward& r)
 {
-    return ojson{{"Id", r.Id},         {"This", r.This}, {"Type", r.Type}, {"Amount", r.Amount},
-                 {"Multiple", r.Multiple}, {"Need", r.Need}, {"Next", r.Next}};
+    return JsonOut()
+        .Int("Id", r.Id)
+        .Int("This", r.This)
+        .Int("Type", r.Type)
+        .Int("Amount", r.Amount)
+        .Int("Multiple", r.Multiple)
+        .Bool("Need", r.Need)
+        .Int("Next", r.Next)
+        .Done();
 }
 
 Service::Service(ServiceOptions o, std::function<int64_t()> now) : options(std::move(o)), nowMs(std::move(now))
@@ -324,32 +331,42 @@ void Service::NewWheelRecord(Account& a)
     a.spinAmount = kSlots[static_cast<size_t>(slot)].amount;
 }
 
-ojson Service::WheelJson(const Account& a) const
+std::string Service::WheelJson(const Account& a) const
 {
     if (a.spinLeft <= 0 || a.spinId == 0)
-        return nullptr;
-    return ojson{{"Id", a.spinId},     {"This", a.spinLeft}, {"Amount", a.spinAmount},
-                 {"Type", 2},          {"Multiple", 1},      {"Index", a.spinIndex}};
+        return "null";
+    return JsonOut()
+        .Int("Id", a.spinId)
+        .Int("This", a.spinLeft)
+        .Int("Amount", a.spinAmount)
+        .Int("Type", 2)
+        .Int("Multiple", 1)
+        .Int("Index", a.spinIndex)
+        .Done();
 }
 
-ojson Service::LoginJson(const Account& a, int64_t now) const
+std::string Service::LoginJson(const Account& a, int64_t now, const std::string* token) const
 {
     const Economy& e = options.economy;
-    return ojson{{"Level", a.level},
-                 {"Usd", a.usd},
-                 {"Strength", a.strength},
-                 {"Strength_", e.maxStrength},
-                 {"Milliseconds", LeftMs(a, now)},
-                 {"Milliseconds_", e.recoverMs},
-                 {"DailyADStrength", a.adLeft},
-                 {"StrengthAdv", e.adStrength},
-                 {"GCount", a.gcount},
-                 {"Dayth", a.loginDays},
-                 {"Days", Day(now) - Day(a.createdMs) + 1},
-                 {"LvRwd", RewardJson(RewardFor(a.level))},
-                 {"SpinRwd", WheelJson(a)},
-                 {"N1", a.n1},
-                 {"NowTime", DateTimeText(now)}};
+    JsonOut j;
+    j.Int("Level", a.level)
+        .Int("Usd", a.usd)
+        .Int("Strength", a.strength)
+        .Int("Strength_", e.maxStrength)
+        .Int("Milliseconds", LeftMs(a, now))
+        .Int("Milliseconds_", e.recoverMs)
+        .Int("DailyADStrength", a.adLeft)
+        .Int("StrengthAdv", e.adStrength)
+        .Int("GCount", a.gcount)
+        .Int("Dayth", a.loginDays)
+        .Int("Days", Day(now) - Day(a.createdMs) + 1)
+        .Raw("LvRwd", RewardJson(RewardFor(a.level)))
+        .Raw("SpinRwd", WheelJson(a))
+        .Int("N1", a.n1)
+        .Text("NowTime", DateTimeText(now));
+    if (token)
+        j.Text("Token", *token);
+    return j.Done();
 }
 
 Reply Service::Register(StoreTx& tx, const Request& r, int64_t now)
@@ -375,23 +392,22 @@ Reply Service::Register(StoreTx& tx, const Request& r, int64_t now)
     a.spinLeft = options.economy.spinsPerDay;
     NewWheelRecord(a);
     a.id = tx.Insert(a, ciphers::Sha256Hex(token));
-    ojson j = LoginJson(a, now);
-    j["Token"] = std::to_string(a.id) + "." + token;
-    return Ok(j, a.id);
+    const std::string full = std::to_string(a.id) + "." + token;
+    return Ok(LoginJson(a, now, &full), a.id);
 }
 
 Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
 {
     const std::string version = TextField(r.fields, "Ver", 32, true);
-    auto found = tx.FindByTokenHash(r.tokenHash);
-    if (!found)
+    // One replay guard for every path, kept in the store: a body is taken once, whatever path it
+    // is sent to, and still after a restart.
+    const auto found = tx.FindByTokenHashAndClaimNonce(r.tokenHash, r.nonce, r.ts);
+    if (!found.account)
         throw Refusal{401, "token"};
-    const Account before = *found;
+    const Account before = *found.account;
     const int64_t id = before.id;
     try {
-        // One replay guard for every path, kept in the store: a body is taken once, whatever path
-        // it is sent to, and still after a restart.
-        const bool fresh = tx.ClaimNonce(r.nonce, r.ts);
+        const bool fresh = found.fresh;
         const bool keepsAnswer = !r.requestId.empty() && ChangesValue(r.path);
         if (!fresh && !keepsAnswer)
             throw Refusal{409, "replay"};
@@ -420,7 +436,7 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
             NewWheelRecord(a);
         }
         const Economy& e = options.economy;
-        ojson answer;
+        std::string answer;
         const std::string& p = r.path;
         if (p == "/connect/login") {
             if (a.lastLoginDay != Day(now)) {
@@ -434,16 +450,20 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
             if (a.strength < 1)
                 throw Refusal{409, "no energy"};
             SetStrength(a, int64_t{a.strength} - 1, now);
-            answer = ojson{{"Strength", a.strength}, {"Milliseconds", LeftMs(a, now)}};
+            answer = JsonOut().Int("Strength", a.strength).Int("Milliseconds", LeftMs(a, now)).Done();
         } else if (p == "/connect/strength") {
-            answer = ojson{{"Strength", a.strength}, {"Milliseconds", LeftMs(a, now)}};
+            answer = JsonOut().Int("Strength", a.strength).Int("Milliseconds", LeftMs(a, now)).Done();
         } else if (p == "/connect/strength/adv") {
             Int32Field(r.fields, "Avth");  // the client's count; the server keeps its own
             if (a.adLeft < 1)
                 throw Refusal{409, "no advert claims left"};
             --a.adLeft;
             SetStrength(a, int64_t{a.strength} + e.adStrength, now);
-            answer = ojson{{"Strength", a.strength}, {"Milliseconds", LeftMs(a, now)}, {"DailyADStrength", a.adLeft}};
+            answer = JsonOut()
+                         .Int("Strength", a.strength)
+                         .Int("Milliseconds", LeftMs(a, now))
+                         .Int("DailyADStrength", a.adLeft)
+                         .Done();
         } else if (p == "/connect/reward") {
             const LevelReward rec = RewardFor(a.level);
             if (Int32Field(r.fields, "RewardId") != rec.Id || Int32Field(r.fields, "Mutiple") != rec.Multiple)
@@ -457,14 +477,18 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
             else if (rec.Type == 4)
                 SetStrength(a, int64_t{a.strength} + rec.Amount, now);
             ++a.level;
-            answer = ojson{{"Rwd", RewardJson(RewardFor(a.level))}};
+            answer = JsonOut().Raw("Rwd", RewardJson(RewardFor(a.level))).Done();
         } else if (p == "/connect/spin") {
             if (a.spinLeft < 1 || a.spinId == 0 || Int32Field(r.fields, "RewardId") != a.spinId)
                 throw Refusal{409, "stale wheel record"};
             a.usd = static_cast<int32_t>(std::min<int64_t>(int64_t{a.usd} + a.spinAmount, INT32_MAX));
             --a.spinLeft;
             NewWheelRecord(a);
-            answer = ojson{{"Rwd", WheelJson(a)}, {"Strength", a.strength}, {"Milliseconds", LeftMs(a, now)}};
+            answer = JsonOut()
+                         .Raw("Rwd", WheelJson(a))
+                         .Int("Strength", a.strength)
+                         .Int("Milliseconds", LeftMs(a, now))
+                         .Done();
         } else if (p == "/connect/goods/20") {
             Withdrawal w;
             w.gcount = Int32Field(r.fields, "GCount");
@@ -479,7 +503,7 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
                 auto stored = tx.FindWithdrawal(id, w.gcount);
                 if (stored && stored->account == w.account && stored->accountName == w.accountName &&
                     stored->email == w.email && stored->accountCompany == w.accountCompany) {
-                    Reply again = Ok(ojson{{"Usd", before.usd}, {"GCount", before.gcount}}, id);
+                    Reply again = Ok(JsonOut().Int("Usd", before.usd).Int("GCount", before.gcount).Done(), id);
                     again.reason = "repeated withdrawal";
                     return again;
                 }
@@ -495,17 +519,17 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
             w.amount = e.withdrawAmount;
             w.createdMs = now;
             tx.InsertWithdrawal(w);
-            answer = ojson{{"Usd", a.usd}, {"GCount", a.gcount}};
+            answer = JsonOut().Int("Usd", a.usd).Int("GCount", a.gcount).Done();
         } else if (p == "/connect/adi") {
             if (a.interstitials < std::numeric_limits<int32_t>::max())
                 ++a.interstitials;
-            answer = ojson::object();
+            answer = "{}";
         } else {
             throw Refusal{404, "no such path"};
         }
         if (a != before && !tx.Update(before, a))
             throw Refusal{409, "changed meanwhile"};
-        Reply done = Ok(answer, id);
+        Reply done = Ok(std::move(answer), id);
         if (keepsAnswer)
             tx.InsertAnswer(id, r.requestId, StoredAnswer{r.path, done.body}, now);
         return done;

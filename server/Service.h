@@ -94,8 +94,9 @@ private:
     void NewWheelRecord(Account& a);
     void SetStrength(Account& a, int64_t strength, int64_t now) const;
     int64_t LeftMs(const Account& a, int64_t now) const;
-    nlohmann::ordered_json LoginJson(const Account& a, int64_t now) const;
-    nlohmann::ordered_json WheelJson(const Account& a) const;
+    // The login record (and "Token" last, for a new account).
+    std::string LoginJson(const Account& a, int64_t now, const std::string* token = nullptr) const;
+    std::string WheelJson(const Account& a) const;  // "null" when there is none
 
     Reply Register(StoreTx& tx, const Request& r, int64_t now);
     Reply WithAccount(StoreTx& tx, const Request& r, int64_t now);
@@ -106,6 +107,7 @@ private:
     std::mt19937_64 random;
 };
 
-nlohmann::ordered_json RewardJson(const LevelReward& r);
+// A level-reward record as JSON.
+std::string RewardJson(const LevelReward& r);
 
 }  // namespace server

@@ -1,10 +1,23 @@
-// The SQLite store. One connection, used by the store's thread only. WAL with synchronous=FULL:
-// a commit is on the disk when it returns. Writes begin IMMEDIATE so a second server process on
-// the same file waits for the lock instead of failing half-way.
+// The SQLite store. One connection, used by the store's thread only, in WAL mode. A commit only
+// writes the log (synchronous=NORMAL); flush threads of the store then fdatasync the log file and
+// report the commit durable after that. A flush covers every commit made before it began, several
+// may be under way at once, and the writer goes on with the next commit meanwhile, so requests
+// share flushes and never wait behind the disk for their turn at the database. Checkpoints sync
+// the log and the database themselves (NORMAL does that). Writes begin IMMEDIATE so a second
+// server process on the same file waits for the lock instead of failing half-way.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -188,21 +201,37 @@ public:
         try {
             sqlite3_busy_timeout(db, 5000);
             Exec("PRAGMA journal_mode=WAL");
-            Exec("PRAGMA synchronous=FULL");
+            // Commits are made durable by the flush threads (below), not inside the commit.
+            Exec("PRAGMA synchronous=NORMAL");
             Exec("PRAGMA foreign_keys=ON");
             // Checkpoints run on a thread of their own, never inside a request's commit.
             Exec("PRAGMA wal_autocheckpoint=0");
             Exec("PRAGMA journal_size_limit=8388608");
             Exec(kSchema);
             Prepare();
+            // The log as SQLite names it (nothing to flush for a database with no file).
+            const sqlite3_filename main = sqlite3_db_filename(db, "main");
+            if (main && *main) {
+                walPath = sqlite3_filename_wal(main);
+                OpenLog();
+            }
         } catch (...) {
             Finalize();
             throw;
         }
         checkpointer = std::thread([this, path] { Checkpoints(path); });
+        for (int i = 0; i < kFlushThreads; ++i)
+            flushers.emplace_back([this] { Flushes(); });
     }
     ~SqliteStore() override
     {
+        {
+            std::lock_guard<std::mutex> lock(flushMutex);
+            flushStopping = true;
+        }
+        flushWake.notify_all();
+        for (auto& t : flushers)
+            t.join();  // every commit made is reported first
         {
             std::lock_guard<std::mutex> lock(checkpointMutex);
             stopping = true;
@@ -214,12 +243,50 @@ public:
 
     bool RunUnits(const std::vector<Unit*>& units, std::vector<bool>& ok) override
     {
+        std::mutex m;
+        std::condition_variable cv;
+        bool reported = false, durable = false;
+        if (!RunUnitsThen(units, ok, [&](bool d) {
+                std::lock_guard<std::mutex> lock(m);
+                durable = d;
+                reported = true;
+                cv.notify_one();
+            }))
+            return false;
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return reported; });
+        if (!durable)
+            ok.assign(units.size(), false);
+        return durable;
+    }
+
+    bool RunUnitsThen(const std::vector<Unit*>& units, std::vector<bool>& ok,
+                      std::function<void(bool)> durable) override
+    {
         ok.assign(units.size(), false);
-        if (!TryExec("BEGIN IMMEDIATE"))
+        if (failed.load() || !Commit(units, ok))
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(flushMutex);
+            waitingForFlush.push_back(std::move(durable));
+        }
+        flushWake.notify_one();
+        return true;
+    }
+
+private:
+    // How many flushes of the log may be under way at once: the disk takes overlapping flushes
+    // in far less time each than one after the other.
+    static constexpr int kFlushThreads = 4;
+
+    // The units in one transaction, each inside a savepoint of its own. Not yet durable.
+    bool Commit(const std::vector<Unit*>& units, std::vector<bool>& ok)
+    {
+        if (!Try(*begin))
             return false;
         for (size_t i = 0; i < units.size(); ++i) {
-            if (!TryExec("SAVEPOINT unit")) {
-                TryExec("ROLLBACK");
+            if (!Try(*savepoint)) {
+                Try(*rollback);
                 ok.assign(units.size(), false);
                 return false;
             }
@@ -230,19 +297,94 @@ public:
                 done = false;
             }
             if (!done)
-                TryExec("ROLLBACK TO unit");
-            TryExec("RELEASE unit");
+                Try(*rollbackToSavepoint);
+            Try(*release);
             ok[i] = done;
         }
-        if (!TryExec("COMMIT")) {
-            TryExec("ROLLBACK");
+        if (!Try(*commit)) {
+            Try(*rollback);
             ok.assign(units.size(), false);
             return false;
         }
         return true;
     }
 
-private:
+    // The log file, open for flushing. Reopened (and its folder synced, so that its name is on
+    // the disk too) if it was ever replaced; an old one stays open while a flush still uses it.
+    struct LogFile {
+        int fd = -1;
+        ~LogFile()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    std::shared_ptr<LogFile> OpenLog()
+    {
+        auto f = std::make_shared<LogFile>();
+        f->fd = ::open(walPath.c_str(), O_RDWR | O_CLOEXEC);
+        if (f->fd < 0)
+            throw std::runtime_error("cannot open " + walPath + ": " + std::strerror(errno));
+        std::string folder = std::filesystem::path(walPath).parent_path().string();
+        const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0)
+            ::close(dir);
+        if (!synced)
+            throw std::runtime_error("cannot sync the folder of " + walPath);
+        std::lock_guard<std::mutex> lock(logMutex);
+        log = f;
+        return f;
+    }
+
+    // Puts every commit made so far on the disk. Once a flush fails nothing is trusted again: the
+    // kernel may have dropped the pages it could not write.
+    bool FlushLog()
+    {
+        if (failed.load())
+            return false;
+        std::shared_ptr<LogFile> f;
+        {
+            std::lock_guard<std::mutex> lock(logMutex);
+            f = log;
+        }
+        if (!f)
+            return true;  // no file: nothing to put on a disk
+        try {
+            struct stat st {};
+            if (::fstat(f->fd, &st) != 0 || st.st_nlink == 0)
+                f = OpenLog();
+        } catch (const std::exception&) {
+            failed = true;
+            return false;
+        }
+        int rc;
+        do
+            rc = ::fdatasync(f->fd);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0)
+            failed = true;
+        return rc == 0;
+    }
+
+    void Flushes()
+    {
+        std::vector<std::function<void(bool)>> mine;
+        std::unique_lock<std::mutex> lock(flushMutex);
+        for (;;) {
+            flushWake.wait(lock, [&] { return flushStopping || !waitingForFlush.empty(); });
+            if (waitingForFlush.empty())
+                return;
+            mine.clear();
+            mine.swap(waitingForFlush);
+            lock.unlock();
+            const bool ok = FlushLog();
+            for (auto& report : mine)
+                report(ok);
+            lock.lock();
+        }
+    }
+
     bool ClaimNonce(const std::string& nonce, int64_t ts) override
     {
         insertNonce->Reset().Bind(ts).Bind(nonce).Step();
@@ -381,6 +523,12 @@ private:
 
     void Prepare()
     {
+        begin = std::make_unique<Stmt>(db, "BEGIN IMMEDIATE");
+        savepoint = std::make_unique<Stmt>(db, "SAVEPOINT unit");
+        rollbackToSavepoint = std::make_unique<Stmt>(db, "ROLLBACK TO unit");
+        release = std::make_unique<Stmt>(db, "RELEASE unit");
+        commit = std::make_unique<Stmt>(db, "COMMIT");
+        rollback = std::make_unique<Stmt>(db, "ROLLBACK");
         insertNonce = std::make_unique<Stmt>(db, "INSERT OR IGNORE INTO nonces(ts, nonce) VALUES(?, ?)");
         findByToken = std::make_unique<Stmt>(db, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE token_hash = ?");
         findById = std::make_unique<Stmt>(db, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE id = ?");
@@ -427,6 +575,11 @@ private:
             sqlite3_close(c);
             c = nullptr;
         }
+        // A checkpoint syncs the log before copying it and the database after.
+        if (c && sqlite3_exec(c, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(c);
+            c = nullptr;
+        }
         std::unique_lock<std::mutex> lock(checkpointMutex);
         while (!stopping) {
             checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
@@ -440,6 +593,12 @@ private:
 
     void Finalize()
     {
+        begin.reset();
+        savepoint.reset();
+        rollbackToSavepoint.reset();
+        release.reset();
+        commit.reset();
+        rollback.reset();
         insertNonce.reset();
         findByToken.reset();
         findById.reset();
@@ -466,13 +625,32 @@ private:
             throw std::runtime_error(e);
         }
     }
-    bool TryExec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Try(Stmt& st)
+    {
+        try {
+            st.Reset().Step();
+            st.Reset();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
 
     sqlite3* db = nullptr;
     std::thread checkpointer;
     std::mutex checkpointMutex;
     std::condition_variable checkpointWake;
     bool stopping = false;
+    std::string walPath;
+    std::mutex logMutex;
+    std::shared_ptr<LogFile> log;
+    std::atomic<bool> failed{false};
+    std::mutex flushMutex;
+    std::condition_variable flushWake;
+    std::vector<std::function<void(bool)>> waitingForFlush;
+    bool flushStopping = false;
+    std::vector<std::thread> flushers;
+    std::unique_ptr<Stmt> begin, savepoint, rollbackToSavepoint, release, commit, rollback;
     std::unique_ptr<Stmt> insertNonce, findByToken, findById, insertAccount, updateAccount, insertWithdrawal,
         findWithdrawal, listWithdrawals, pruneNonces, findAnswer, insertAnswer, pruneAnswers;
 };

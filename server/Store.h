@@ -67,6 +67,19 @@ public:
     virtual bool ClaimNonce(const std::string& nonce, int64_t ts) = 0;
     virtual std::optional<Account> FindByTokenHash(const std::string& tokenHash) = 0;
     virtual std::optional<Account> FindById(int64_t id) = 0;
+    // The account of a token and the claim of a body's nonce (fresh as ClaimNonce returns it) in
+    // one step: a remote store sends both at once. Without an account the claim may be skipped.
+    struct Claimed {
+        std::optional<Account> account;
+        bool fresh = false;
+    };
+    virtual Claimed FindByTokenHashAndClaimNonce(const std::string& tokenHash, const std::string& nonce, int64_t ts)
+    {
+        Claimed c{FindByTokenHash(tokenHash), false};
+        if (c.account)
+            c.fresh = ClaimNonce(nonce, ts);
+        return c;
+    }
     // Returns the new id.
     virtual int64_t Insert(const Account& a, const std::string& tokenHash) = 0;
     // Writes after over before: usd, coins and strength change by their differences, only when no
@@ -95,6 +108,19 @@ public:
     // counts as one returning false.
     // Thread-safe when Threads() > 1.
     virtual bool RunUnits(const std::vector<Unit*>& units, std::vector<bool>& ok) = 0;
+    // Like RunUnits, but may return once the commit is made and before it is on the disk:
+    // durable(true) is called — on a store thread, perhaps before this returns — once it is,
+    // durable(false) when it cannot be said to be (the store then takes no more work). Nothing
+    // a unit did may be reported before durable(true). Not called when this returns false.
+    // The default commits durably, then calls durable(true) at once.
+    virtual bool RunUnitsThen(const std::vector<Unit*>& units, std::vector<bool>& ok,
+                              std::function<void(bool durable)> durable)
+    {
+        if (!RunUnits(units, ok))
+            return false;
+        durable(true);
+        return true;
+    }
     // How many threads may run units at once, and whether units gain from sharing a call.
     virtual size_t Threads() const { return 1; }
     virtual bool SharesCommits() const { return true; }
@@ -107,7 +133,8 @@ public:
     }
 };
 
-// Opens (creating) an SQLite store: WAL, synchronous=FULL, writes begun IMMEDIATE.
+// Opens (creating) an SQLite store: WAL, every commit flushed to the disk before it is reported,
+// writes begun IMMEDIATE.
 // Throws std::runtime_error with the reason when it cannot.
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
 

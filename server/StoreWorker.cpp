@@ -4,6 +4,14 @@
 #include <vector>
 
 namespace server {
+namespace {
+
+int64_t Micros(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+}
+
+}  // namespace
 
 StoreWorker::StoreWorker(Store& s, Service& sv, size_t max)
     : store(s), service(sv), groupMax(!s.SharesCommits() || max < 1 ? 1 : max)
@@ -22,6 +30,9 @@ StoreWorker::~StoreWorker()
     wake.notify_all();
     for (auto& t : threads)
         t.join();
+    // Batches committed but not yet durable are answered from the store's threads.
+    std::unique_lock<std::mutex> lock(mutex);
+    settled.wait(lock, [&] { return inFlight == 0; });
 }
 
 StoreWorker::Stats StoreWorker::Totals()
@@ -34,37 +45,45 @@ void StoreWorker::Submit(Request request, std::function<void(Reply)> done)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        queue.push_back(Job{std::move(request), std::move(done)});
+        queue.push_back(Job{std::move(request), std::move(done), std::chrono::steady_clock::now()});
     }
     wake.notify_one();
 }
 
+// One batch on its way through the store: its jobs, their replies and which units took effect.
+struct StoreWorker::Batch {
+    std::vector<Job> jobs;
+    std::vector<Reply> replies;
+    std::vector<bool> ok;
+    bool pruning = false;
+    int64_t pruneAt = 0;
+    std::chrono::steady_clock::time_point began;
+};
+
 void StoreWorker::Loop()
 {
-    std::vector<Job> batch;
-    std::vector<Reply> replies;
     std::vector<Unit> units;
     std::vector<Unit*> unitPtrs;
-    std::vector<bool> ok;
     for (;;) {
-        batch.clear();
+        auto batch = std::make_shared<Batch>();
         {
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait(lock, [&] { return stopping || !queue.empty(); });
             if (queue.empty())
                 return;  // stopping and nothing left
-            while (!queue.empty() && batch.size() < groupMax) {
-                batch.push_back(std::move(queue.front()));
+            while (!queue.empty() && batch->jobs.size() < groupMax) {
+                batch->jobs.push_back(std::move(queue.front()));
                 queue.pop_front();
             }
         }
-        replies.assign(batch.size(), Reply{});
+        Batch& b = *batch;
+        b.replies.assign(b.jobs.size(), Reply{});
         units.clear();
         unitPtrs.clear();
-        for (size_t i = 0; i < batch.size(); ++i) {
-            units.emplace_back([this, &batch, &replies, i](StoreTx& tx) {
-                replies[i] = service.Execute(tx, batch[i].request);
-                return replies[i].status == 200;
+        for (size_t i = 0; i < b.jobs.size(); ++i) {
+            units.emplace_back([this, &b, i](StoreTx& tx) {
+                b.replies[i] = service.Execute(tx, b.jobs[i].request);
+                return b.replies[i].status == 200;
             });
         }
         // Old nonces cannot pass the clock check any more, and old kept answers are past any
@@ -77,35 +96,54 @@ void StoreWorker::Loop()
         };
         for (auto& u : units)
             unitPtrs.push_back(&u);
-        bool pruning = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (!pruneRunning && now - lastPruneMs > 60000)
-                pruning = pruneRunning = true;
+                b.pruning = pruneRunning = true;
+            ++inFlight;
         }
-        if (pruning)
+        b.pruneAt = now;
+        if (b.pruning)
             unitPtrs.push_back(&prune);
         const auto began = std::chrono::steady_clock::now();
-        const bool committed = store.RunUnits(unitPtrs, ok);
+        int64_t queued = 0;
+        for (const Job& j : b.jobs)
+            queued += Micros(began - j.submitted);
+        b.began = began;
+        // The replies wait for the commit to be durable; this thread goes on with the next batch.
+        const bool committed =
+            store.RunUnitsThen(unitPtrs, b.ok, [this, batch](bool durable) { Answer(*batch, durable); });
+        const auto end = std::chrono::steady_clock::now();
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (pruning) {
-                pruneRunning = false;
-                if (committed && ok.back())
-                    lastPruneMs = now;
-            }
             ++stats.batches;
-            stats.requests += static_cast<int64_t>(batch.size());
-            stats.storeMicros +=
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count();
+            stats.requests += static_cast<int64_t>(b.jobs.size());
+            stats.storeMicros += Micros(end - began);
+            stats.queuedMicros += queued;
         }
-        for (size_t i = 0; i < batch.size(); ++i) {
-            Reply& r = replies[i];
-            if (!committed || (!ok[i] && r.status == 200))
-                r = Reply{500, "{\"error\":\"storage\"}", "application/json", r.accountId, "storage"};
-            batch[i].done(std::move(r));
-        }
+        if (!committed)
+            Answer(b, false);
     }
+}
+
+void StoreWorker::Answer(Batch& b, bool durable)
+{
+    for (size_t i = 0; i < b.jobs.size(); ++i) {
+        Reply& r = b.replies[i];
+        if (!durable || (!b.ok[i] && r.status == 200))
+            r = Reply{500, "{\"error\":\"storage\"}", "application/json", r.accountId, "storage"};
+        b.jobs[i].done(std::move(r));
+    }
+    const int64_t answered = Micros(std::chrono::steady_clock::now() - b.began);
+    std::lock_guard<std::mutex> lock(mutex);
+    stats.answeredMicros += answered * static_cast<int64_t>(b.jobs.size());
+    if (b.pruning) {
+        pruneRunning = false;
+        if (durable && b.ok.back())
+            lastPruneMs = b.pruneAt;
+    }
+    if (--inFlight == 0)
+        settled.notify_all();
 }
 
 }  // namespace server

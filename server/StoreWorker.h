@@ -1,10 +1,12 @@
 // The store's threads. Requests queue here. With a store that shares commits (SQLite, one thread)
 // the worker takes every request waiting (up to a limit) and runs them as units of work inside
-// one durable commit; with a pooled store (PostgreSQL) each of its threads takes one request at
-// a time. Each request is then handed its reply, never before its commit. Submit is thread-safe;
-// replies are called on a worker thread.
+// one commit, and goes on with the next batch while that commit is being made durable; with a
+// pooled store (PostgreSQL) each of its threads takes one request at a time. Each request is then
+// handed its reply, never before its commit is durable. Submit is thread-safe; replies are called
+// on a worker thread or a thread of the store.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -33,6 +35,10 @@ public:
         int64_t batches = 0;
         int64_t requests = 0;
         int64_t storeMicros = 0;  // inside units of work and their commits
+        // Summed over requests: waiting in the queue, and from the start of its commit until its
+        // answer was handed over (the commit made durable).
+        int64_t queuedMicros = 0;
+        int64_t answeredMicros = 0;
     };
     Stats Totals();
 
@@ -40,8 +46,11 @@ private:
     struct Job {
         Request request;
         std::function<void(Reply)> done;
+        std::chrono::steady_clock::time_point submitted;
     };
+    struct Batch;
     void Loop();
+    void Answer(Batch& batch, bool durable);
 
     Store& store;
     Service& service;
@@ -52,6 +61,8 @@ private:
     bool stopping = false;
     int64_t lastPruneMs = 0;
     bool pruneRunning = false;
+    size_t inFlight = 0;  // batches handed to the store and not yet answered
+    std::condition_variable settled;
     Stats stats;
     std::vector<std::thread> threads;
 };

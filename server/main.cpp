@@ -116,9 +116,12 @@ int main(int argc, char** argv)
         if (!config->pidFile.empty())
             ::unlink(config->pidFile.c_str());
         const auto st = worker.Totals();
+        const auto perRequest = [&](int64_t us) { return std::to_string(st.requests ? us / st.requests : 0); };
         log.Note("vossik-server stopped: " + std::to_string(st.requests) + " stored requests in " +
                  std::to_string(st.batches) + " commits, " +
-                 std::to_string(st.batches ? st.storeMicros / st.batches : 0) + "us per commit");
+                 std::to_string(st.batches ? st.storeMicros / st.batches : 0) + "us per commit; per request " +
+                 perRequest(st.queuedMicros) + "us queued, " + perRequest(st.answeredMicros) +
+                 "us from its commit's start to its answer");
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "vossik-server: %s\n", ex.what());
         return 1;

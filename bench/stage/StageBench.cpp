@@ -16,12 +16,12 @@
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
-#include "game/board/ControlManager.h"
-#include "game/board/MapManager.h"
+#include "game/entry/PlayLevel.h"
+#include "game/level/ControlManager.h"
 #include "game/level/GameManager.h"
+#include "game/level/MapManager.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
-#include "game/entry/PlayLevel.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/BackButton.h"
 
 #include "engine/World.h"
+#include "game/core/ModelViews.h"
 #include "game/level/GameManager.h"
-#include "game/playerdata/PlayerDataViews.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
@@ -28,8 +28,16 @@ uikit::GObject* CloseButtonIn(uikit::GComponent& com)
     return nullptr;
 }
 
-void OnBack()
+bool pressing = false;
+
+}  // namespace
+
+bool Pressing() { return pressing; }
+
+void Press()
 {
+    if (!UIManager::HasInstance() || !uikit::GRoot::HasInstance())
+        return;
     UIManager& ui = UIManager::Instance();
     // The topmost screen a player sees: not the background, a passing tip or the wait ring.
     BaseUIView* top = nullptr;
@@ -50,17 +58,18 @@ void OnBack()
             ModelViews::Get().OpenPause();
         return;
     }
-    if (uikit::GObject* close = CloseButtonIn(*top->MainCom()); close && close->onStage())
+    if (uikit::GObject* close = CloseButtonIn(*top->MainCom()); close && close->onStage()) {
+        pressing = true;
         uikit::GRoot::Instance().SimulateClick(close->LocalToRoot({close->width() * 0.5f, close->height() * 0.5f}));
+        pressing = false;
+    }
 }
-
-}  // namespace
 
 void Install(engine::World& world)
 {
     world.AddFrameHook(engine::FramePhase::EarlyUpdate, [&world] {
-        if (world.input().BackPressed() && UIManager::HasInstance() && uikit::GRoot::HasInstance())
-            OnBack();
+        if (world.input().BackPressed())
+            Press();
     });
 }
 

@@ -7,5 +7,10 @@ class World;
 }
 
 namespace backbutton {
+// Takes the world's back presses at the start of each frame.
 void Install(engine::World& world);
+// What one back press does, now.
+void Press();
+// True while a back press taps a close button (a recording keeps the press, not that tap).
+bool Pressing();
 }

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace app {
@@ -33,6 +34,8 @@ std::string Usage()
            "                      cell) with its game time to FILE, to replay with --script\n"
            "  --script FILE       replay a file written by --record, headless: the same taps at the\n"
            "                      same game times (exit 2 when it is missing or malformed)\n"
+           "  --back-at T[,T...]  press the back button (Esc) at these times, in seconds since the first\n"
+           "                      screen as a recording counts them (repeatable)\n"
            "  --verbose           every log line on the terminal (default: warnings and errors only;\n"
            "                      the log file in the data folder always has everything)\n"
            "  --autoplay          let the built-in player play\n"
@@ -105,6 +108,19 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--record") {
             if (!value(c.record))
                 return std::nullopt;
+        } else if (a == "--back-at") {
+            if (!value(v))
+                return std::nullopt;
+            for (size_t at = 0; at <= v.size();) {
+                const size_t comma = std::min(v.find(',', at), v.size());
+                double t = -1;
+                if (!ParseNumber(v.substr(at, comma - at), t) || t < 0) {
+                    error = "--back-at wants times in seconds from 0, like 2.5 or 2.5,8, not '" + v + "'";
+                    return std::nullopt;
+                }
+                c.backAt.push_back(t);
+                at = comma + 1;
+            }
         } else if (a == "--verbose") {
             c.verbose = true;
         } else if (a == "--size") {

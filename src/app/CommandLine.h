@@ -23,6 +23,7 @@ struct CommandLine {
     bool verbose = false;  // --verbose: every log line on the terminal, not only warnings and errors
     std::string gallery;  // --gallery DIR: write the UI gallery and exit
     std::string script;
+    std::vector<double> backAt;  // --back-at T[,T...]: press the back button at these game times
     bool autoplay = false;
     std::string host = "desktop";  // --host desktop|none
     bool adsReady = false;         // --ads-ready: the desktop host's adverts are ready at once

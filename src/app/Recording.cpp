@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/BackButton.h"
 #include "engine/World.h"
 #include "game/stage/GameViewManager.h"
 #include "game/ui/UIManager.h"
@@ -171,7 +172,7 @@ std::optional<Script> Load(const std::string& path, std::string& error)
                 words >> c >> d;
                 if (!Number(c, t.x) || !Number(d, t.y) || t.x < 0 || t.y < 0)
                     return bad("a cell tap names the column and the row, like 'cell 3 4'");
-                t.cell = true;
+                t.kind = Tap::Kind::Cell;
             } else if (b == "ui") {
                 std::getline(words >> std::ws, t.path);
                 if (t.path.empty())
@@ -179,6 +180,14 @@ std::optional<Script> Load(const std::string& path, std::string& error)
             } else {
                 return bad("a tap is on a 'cell' or on a 'ui' object, not '" + b + "'");
             }
+            s.taps.push_back(std::move(t));
+        } else if (key == "back") {
+            Tap t;
+            t.kind = Tap::Kind::Back;
+            if (!Seconds(a, t.time))
+                return bad("a back press is 'back' and its time in seconds, not '" + a + "'");
+            if (!s.taps.empty() && t.time < s.taps.back().time)
+                return bad("the taps are out of time order");
             s.taps.push_back(std::move(t));
         } else if (key == "end") {
             double e = 0;
@@ -228,6 +237,14 @@ bool Recorder::Open(const std::string& path, const Script& header, engine::World
         return false;
     }
     clock.Watch(w);
+    world = &w;
+    // Seen where the back button takes it, at the start of the frame.
+    backHook = w.AddFrameHook(engine::FramePhase::EarlyUpdate, [this] {
+        if (file && world->input().BackPressed()) {
+            std::fprintf(file, "back %.4f\n", clock.Since());
+            std::fflush(file);
+        }
+    });
     std::fprintf(file, "%s 1\nseed %llu\n", Magic, static_cast<unsigned long long>(header.seed));
     if (!header.lang.empty())
         std::fprintf(file, "lang %s\n", header.lang.c_str());
@@ -239,7 +256,7 @@ bool Recorder::Open(const std::string& path, const Script& header, engine::World
 
 void Recorder::OnTap(uikit::GObject& tapped)
 {
-    if (!file)
+    if (!file || backbutton::Pressing())
         return;
     const double t = clock.Since();
     if (auto cell = CellOf(tapped))
@@ -251,6 +268,8 @@ void Recorder::OnTap(uikit::GObject& tapped)
 
 Recorder::~Recorder()
 {
+    if (world && backHook)
+        world->RemoveFrameHook(backHook);
     if (!file)
         return;
     uikit::GRoot::tapHook = nullptr;
@@ -262,18 +281,34 @@ void Replayer::Play(Script s, engine::World& w)
 {
     script = std::move(s);
     clock.Watch(w);
+    world = &w;
+    backHook = w.AddFrameHook(engine::FramePhase::EarlyUpdate, [this] {
+        for (; clock.Started() && next < script.taps.size() && script.taps[next].kind == Tap::Kind::Back &&
+               script.taps[next].time <= Now();
+             ++next)
+            backbutton::Press();
+    });
 }
+
+Replayer::~Replayer()
+{
+    if (world && backHook)
+        world->RemoveFrameHook(backHook);
+}
+
+// A tap or back press recorded during a frame is made in the frame of the same time.
+double Replayer::Now() const { return clock.Since() + world->Options().fixedStep * 0.5; }
 
 void Replayer::Update()
 {
     if (!clock.Started())
         return;
-    engine::World& world = engine::World::Current();
-    // A tap recorded during a frame is made in the frame of the same time.
-    const double now = clock.Since() + world.Options().fixedStep * 0.5;
-    for (; next < script.taps.size() && script.taps[next].time <= now; ++next) {
+    const double now = Now();
+    // A back press waits for the start of its frame (the hook above).
+    for (; next < script.taps.size() && script.taps[next].kind != Tap::Kind::Back && script.taps[next].time <= now;
+         ++next) {
         const Tap& t = script.taps[next];
-        if (t.cell) {
+        if (t.kind == Tap::Kind::Cell) {
             if (GameViewManager::HasInstance() && GameViewManager::Instance().TileCom(t.x, t.y))
                 GameViewManager::Instance().OnTileClick(t.x, t.y);
             else
@@ -289,7 +324,21 @@ void Replayer::Update()
         uikit::GRoot::Instance().SimulateClick(o->LocalToRoot({o->width() * 0.5f, o->height() * 0.5f}));
     }
     if (script.end && next >= script.taps.size() && clock.Since() + 1e-9 >= *script.end)
-        world.RequestQuit();
+        world->RequestQuit();
 }
+
+BackPresses::BackPresses(engine::World& w, std::vector<double> t) : world(w), times(std::move(t))
+{
+    std::sort(times.begin(), times.end());
+    clock.Watch(w);
+    // Queued a frame ahead, so that the back button sees it in the frame of its time.
+    hook = w.AddFrameHook(engine::FramePhase::LateUpdate, [this] {
+        const double nextFrame = clock.Since() + world.Options().fixedStep * 1.5;
+        for (; clock.Started() && next < times.size() && times[next] <= nextFrame; ++next)
+            world.input().PushBack();
+    });
+}
+
+BackPresses::~BackPresses() { world.RemoveFrameHook(hook); }
 
 }  // namespace recording

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -15,9 +16,12 @@
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
-#include "game/board/AutoPlayer.h"
+#include "game/core/ConfirmUIData.h"
+#include "game/entry/PlayLevel.h"
 #include "game/infra/Messenger.h"
+#include "game/level/AutoPlayer.h"
 #include "game/level/GameManager.h"
+#include "game/level/GameSettlementEnum.h"
 #include "game/localisation/LanguageData.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/UserInfo.h"
@@ -26,20 +30,30 @@
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/playerdata/PlayerTaskInfo.h"
+#include "game/screens/ingame/PauseUI_UIView.h"
+#include "game/screens/ingame/ReviveUI_UIView.h"
+#include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/screens/menu/CionBackUI_UIView.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
-#include "game/ui/GameBackUI_UIView.h"
 #include "game/screens/menu/GetFrequencyUI_UIView.h"
 #include "game/screens/menu/GetPropUI_UIView.h"
+#include "game/screens/menu/GuideUI_UIView.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
+#include "game/screens/menu/LotteryUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
+#include "game/screens/menu/OpenBoxUI_UIView.h"
+#include "game/screens/menu/PiggyBankUI_UIView.h"
+#include "game/screens/menu/SettingUI_UIView.h"
 #include "game/screens/menu/ShopUI_UIView.h"
+#include "game/screens/menu/StarUI_UIView.h"
 #include "game/screens/menu/SubmitInfoUI_UIView.h"
+#include "game/screens/menu/TaskUI_UIView.h"
+#include "game/screens/menu/ThemeUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
-#include "game/entry/PlayLevel.h"
 #include "game/ui/Gallery.h"
+#include "game/ui/GameBackUI_UIView.h"
 #include "game/ui/TextFit.h"
 #include "game/ui/UIManager.h"
 #include "uikit/GRoot.h"
@@ -94,43 +108,59 @@ struct Screen {
     Over over;
     std::function<void()> open;
     int loadingAt = 70;  // over the loading screen: the progress it shows
+    std::function<bool()> showing = {};
 };
+
+// The picture of view T; open shows it (nothing: it shows from the backdrop).
+template <class T>
+Screen Of(std::string file, Over over, std::function<void()> open = [] {}, int loadingAt = 70)
+{
+    return {std::move(file), T::Info().name, over, std::move(open), loadingAt,
+            [] { return UIManager::Instance().IsShowing<T>(); }};
+}
+
+// Opens view T with data.
+template <class T>
+std::function<void()> Opens(std::any data = {})
+{
+    return [data] { UIManager::Instance().OpenUI<T>(data); };
+}
 
 std::vector<Screen> Screens()
 {
-    auto byName = [](const char* view, std::any data = {}) {
-        return [view, data] { UIManager::Instance().OpenUI(view, data); };
-    };
     std::vector<Screen> s = {
-        {"LoadingUI", "LoadingUI_UIView", Over::Loading, [] {}},
-        {"MainMenu", "MainMenu_UIView", Over::Menu, [] {}},
-        {"GameStage", "GameStage_UIView", Over::Stage, [] {}},
-        {"ConfirmUI", "ConfirmUI_UIView", Over::Loading,
-         [] {
-             ConfirmUIData d;
-             d.BigTip = LanguageData::GetLocalization("网络连接失败提示");
-             d.SmallTip = LanguageData::GetLocalization("网络连接失败说明");
-             UIManager::Instance().OpenUI<ConfirmUI_UIView>(d);
-         },
-         10},
-        {"TipUI", "TipUI_UIView", Over::Menu, [] { TipUI_UIView::Tip(LanguageData::GetLocalization("敬请期待。。。")); }},
-        {"WaitUI", "WaitUI_UIView", Over::Stage, [] { UIManager::Instance().OpenUI<WaitUI_UIView>(); }},
-        {"SettlementUI_Win", "SettlementUI_UIView", Over::Stage, byName("SettlementUI_UIView", GameSettlementEnum::Win)},
-        {"SettlementUI_Lose", "SettlementUI_UIView", Over::Stage,
-         byName("SettlementUI_UIView", GameSettlementEnum::Lose_TimeDown)},
-        {"ReviveUI", "ReviveUI_UIView", Over::Stage, byName("ReviveUI_UIView", GameSettlementEnum::Lose_TimeDown)},
-        {"PauseUI", "PauseUI_UIView", Over::Stage, byName("PauseUI_UIView")},
-        {"GetPropUI", "GetPropUI_UIView", Over::Stage, [] { UIManager::Instance().OpenUI<GetPropUI_UIView>(int32_t{4}); }},
-        {"ShopUI", "ShopUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<ShopUI_UIView>(); }},
-        {"GetFrequencyUI", "GetFrequencyUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<GetFrequencyUI_UIView>(); }},
-        {"CionBackUI", "CionBackUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<CionBackUI_UIView>(); }},
-        {"SubmitInfoUI", "SubmitInfoUI_UIView", Over::Menu, [] { UIManager::Instance().OpenUI<SubmitInfoUI_UIView>(); }},
+        Of<LoadingUI_UIView>("LoadingUI", Over::Loading),
+        Of<MainMenu_UIView>("MainMenu", Over::Menu),
+        Of<GameStage_UIView>("GameStage", Over::Stage),
+        Of<ConfirmUI_UIView>("ConfirmUI", Over::Loading,
+                             [] {
+                                 ConfirmUIData d;
+                                 d.BigTip = LanguageData::GetLocalization("网络连接失败提示");
+                                 d.SmallTip = LanguageData::GetLocalization("网络连接失败说明");
+                                 UIManager::Instance().OpenUI<ConfirmUI_UIView>(d);
+                             },
+                             10),
+        Of<TipUI_UIView>("TipUI", Over::Menu, [] { TipUI_UIView::Tip(LanguageData::GetLocalization("敬请期待。。。")); }),
+        Of<WaitUI_UIView>("WaitUI", Over::Stage, Opens<WaitUI_UIView>()),
+        Of<SettlementUI_UIView>("SettlementUI_Win", Over::Stage, Opens<SettlementUI_UIView>(GameSettlementEnum::Win)),
+        Of<SettlementUI_UIView>("SettlementUI_Lose", Over::Stage,
+                                Opens<SettlementUI_UIView>(GameSettlementEnum::Lose_TimeDown)),
+        Of<ReviveUI_UIView>("ReviveUI", Over::Stage, Opens<ReviveUI_UIView>(GameSettlementEnum::Lose_TimeDown)),
+        Of<PauseUI_UIView>("PauseUI", Over::Stage, Opens<PauseUI_UIView>()),
+        Of<GetPropUI_UIView>("GetPropUI", Over::Stage, Opens<GetPropUI_UIView>(int32_t{4})),
+        Of<ShopUI_UIView>("ShopUI", Over::Menu, Opens<ShopUI_UIView>()),
+        Of<GetFrequencyUI_UIView>("GetFrequencyUI", Over::Menu, Opens<GetFrequencyUI_UIView>()),
+        Of<CionBackUI_UIView>("CionBackUI", Over::Menu, Opens<CionBackUI_UIView>()),
+        Of<SubmitInfoUI_UIView>("SubmitInfoUI", Over::Menu, Opens<SubmitInfoUI_UIView>()),
+        Of<LotteryUI_UIView>("LotteryUI", Over::Menu, Opens<LotteryUI_UIView>()),
+        Of<PiggyBankUI_UIView>("PiggyBankUI", Over::Menu, Opens<PiggyBankUI_UIView>()),
+        Of<OpenBoxUI_UIView>("OpenBoxUI", Over::Menu, Opens<OpenBoxUI_UIView>()),
+        Of<StarUI_UIView>("StarUI", Over::Menu, Opens<StarUI_UIView>()),
+        Of<TaskUI_UIView>("TaskUI", Over::Menu, Opens<TaskUI_UIView>()),
+        Of<ThemeUI_UIView>("ThemeUI", Over::Menu, Opens<ThemeUI_UIView>()),
+        Of<SettingUI_UIView>("SettingUI", Over::Menu, Opens<SettingUI_UIView>()),
+        Of<GuideUI_UIView>("GuideUI", Over::Menu, Opens<GuideUI_UIView>()),
     };
-    for (const char* v : {"LotteryUI_UIView", "PiggyBankUI_UIView", "OpenBoxUI_UIView", "StarUI_UIView", "TaskUI_UIView",
-                          "ThemeUI_UIView", "SettingUI_UIView", "GuideUI_UIView"}) {
-        const std::string name(v);
-        s.push_back({name.substr(0, name.find('_')), name, Over::Menu, byName(v)});
-    }
     return s;
 }
 
@@ -224,9 +254,6 @@ bool Shooter::Run(std::vector<std::string>& missing, int& written)
         Messenger::Cleanup();
         AdController::ResetForNewRun();
         PlatformController::ResetForNewRun();
-        UIManager::RegisterViewType<WaitUI_UIView>();
-        UIManager::RegisterViewType<ConfirmUI_UIView>();
-        UIManager::RegisterViewType<TipUI_UIView>();
         std::string error;
         if (!playlevel::PrepareStage(w, *platform, renderer.get(), error)) {
             std::fprintf(stderr, "gallery: %s\n", error.c_str());
@@ -242,7 +269,7 @@ bool Shooter::Run(std::vector<std::string>& missing, int& written)
                 Backdrop(s);
                 s.open();
                 w.StepSeconds(1.0);  // its opening transition
-                if (!UIManager::Instance().GetShowingUI(s.view)) {
+                if (!s.showing()) {
                     missing.push_back(s.view);
                     continue;
                 }

@@ -11,23 +11,23 @@
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
-#include "game/board/AutoPlayer.h"
-#include "game/screens/ingame/PlayerGuideUI_UIView.h"
 #include "game/config/ConfigManager.h"
-#include "game/core/Init.h"
+#include "game/entry/Init.h"
+#include "game/entry/PlayLevel.h"
+#include "game/level/AutoPlayer.h"
 #include "game/level/GameManager.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/screens/ingame/EndOfLevelPlayer.h"
+#include "game/screens/ingame/PlayerGuideUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
-#include "game/entry/PlayLevel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "uikit/GRoot.h"
@@ -220,6 +220,8 @@ bool Driver::PlayOne(int index, bool last)
             return Fail("no energy left to start level " + std::to_string(level) + " (the energy screen was asked for)");
     }
     nextLevelRunning = false;
+    std::printf("level %d started\n", level);
+    std::fflush(stdout);
 
     playlevel::Result result;
     result.level = level;
@@ -325,6 +327,11 @@ int Driver::Run()
     for (int i = 0; ok && i < options.levels; ++i)
         ok = PlayOne(i, i + 1 == options.levels);
     ok = ok && GoHome();
+    if (!ok && world.CloseRequested()) {
+        std::printf("session: closed after %d levels (%d won, %d lost)\n", won + lost, won, lost);
+        std::fflush(stdout);
+        return 0;
+    }
     if (ok)
         PrintSummary();
     if (!ok) {

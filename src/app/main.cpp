@@ -22,19 +22,17 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/MediaSession.h"
 #include "engine/text/Fonts.h"
+#include "game/entry/Init.h"
+#include "game/entry/PlayLevel.h"
 #include "game/localisation/LanguageData.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/net/HttpUtils.h"
 #include "game/screens/ModelViewsUI.h"
-#include "game/core/Init.h"
-#include "game/screens/ingame/InGameScreens.h"
 #include "game/screens/menu/LoadingUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
-#include "game/entry/PlayLevel.h"
 #include "game/stage/StageBoardView.h"
-#include "game/screens/menu/MenuScreens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIRendering.h"
 #include "host/DesktopHost.h"
@@ -75,6 +73,10 @@ int main(int argc, char** argv)
         std::printf("vossik %s\n", VOSSIK_VERSION);
         return 0;
     }
+
+    // A closed window, SIGTERM or Ctrl-C ends the frame loop at the next frame; every value is
+    // stored as it changes, so nothing is left to save.
+    engine::InstallCloseSignals();
 
     // A replay takes its seed, language, way in and frame size from the recording.
     std::optional<recording::Script> script;
@@ -177,6 +179,9 @@ int main(int argc, char** argv)
         }
     }
     backbutton::Install(world);
+    std::unique_ptr<recording::BackPresses> backPresses;
+    if (!cl->backAt.empty())
+        backPresses = std::make_unique<recording::BackPresses>(world, cl->backAt);
     recording::Replayer* replayer = nullptr;
     if (script) {
         replayer = &world.CreateObject("ScriptReplay").AddComponent<recording::Replayer>();
@@ -231,8 +236,6 @@ int main(int argc, char** argv)
         playlevel::AdvertCloser = [] { return host::DesktopHost::Current() && host::DesktopHost::Current()->PressClose(); };
     }
 
-    ingamescreens::RegisterViews();
-    menuscreens::RegisterViews();
     int code = 0;
     // Content the game cannot use (a damaged table, say) ends the run with its reason rather
     // than an abort; the reason names the file.
@@ -267,6 +270,10 @@ int main(int argc, char** argv)
         engine::Log::Error(std::string("stopped: ") + e.what());
         std::fprintf(stderr, "vossik: %s\n", e.what());
         code = 1;
+    }
+    if (world.CloseRequested() && Init::StartupError().empty()) {
+        engine::Log::Info("closed by the player or the system: the game ends here, its values are stored");
+        code = 0;  // closing the game is an ordinary end, even in the middle of a level
     }
     if (replayer && replayer->Missed() > 0)
         std::fprintf(stderr, "vossik: %d of the script's taps found nothing to tap\n", replayer->Missed());

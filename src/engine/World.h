@@ -98,9 +98,13 @@ public:
     // The live components in the order they take their per-frame step.
     const std::vector<Component*>& ComponentsInUpdateOrder() const { return components; }
 
-    // Set by a quit request (window closed).
+    // Set by a quit request: the game's own, or a close (below).
     bool QuitRequested() const { return quitRequested; }
     void RequestQuit() { quitRequested = true; }
+    // The player or the system ends the game (the window closed, SIGTERM, SIGINT or SIGHUP, the
+    // platform's quit event): the frame loop stops at once and the run counts as a normal end.
+    void RequestClose() { quitRequested = closeRequested = true; }
+    bool CloseRequested() const { return closeRequested; }
 
 private:
     friend class GameObject;
@@ -145,6 +149,7 @@ private:
     std::mutex messageMutex;
     std::vector<Message> messages;
     bool quitRequested = false;
+    bool closeRequested = false;
     bool tearingDown = false;
 };
 

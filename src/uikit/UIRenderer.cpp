@@ -58,12 +58,6 @@ std::vector<engine::Vec2> ShapePoints(ShapeType t, engine::Rect b)
     const float cx = b.x + b.w / 2, cy = b.y + b.h / 2, rx = b.w / 2, ry = b.h / 2;
     const float pi = std::numbers::pi_v<float>;
     switch (t) {
-    case ShapeType::Ellipse:
-        for (int i = 0; i < 48; ++i) {
-            float a = 2 * pi * i / 48;
-            p.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
-        }
-        break;
     case ShapeType::Star:
         for (int i = 0; i < 10; ++i) {
             float a = -pi / 2 + pi * i / 5;
@@ -179,6 +173,15 @@ void UIRenderer::DrawShape(const Affine& m, engine::Rect b, const ShapeStyle& s,
         float t = b.w * 0.16f;
         renderer.DrawLine({b.x + b.w * 0.18f, b.y + b.h * 0.52f}, {b.x + b.w * 0.42f, b.y + b.h * 0.76f}, t, em, fill);
         renderer.DrawLine({b.x + b.w * 0.42f, b.y + b.h * 0.76f}, {b.x + b.w * 0.84f, b.y + b.h * 0.26f}, t, em, fill);
+        return;
+    }
+    case ShapeType::Ellipse: {
+        // A ring when outlined: the line's colour, the fill inset by the line's width over it.
+        if (hasLine)
+            renderer.FillEllipse(b, em, line);
+        const engine::Rect inner{b.x + ls, b.y + ls, b.w - 2 * ls, b.h - 2 * ls};
+        if (fill.a > 0.001f && inner.w > 0 && inner.h > 0)
+            renderer.FillEllipse(inner, em, fill);
         return;
     }
     default: break;

@@ -79,26 +79,46 @@ TEST_F(CommandLineRun, TheScreenshotShowsTheLastFrameUnlessAFrameIsNamed)
 
 TEST_F(CommandLineRun, AHeadlessRecordingReplaysToTheSameResultAndPicture)
 {
-    const fs::path rec = dir / "level.rec";
-    ASSERT_EQ(Run({"--headless", "--play-level", "6", "--autoplay", "--record", rec.string(), "--screenshot",
-                   (dir / "played.png").string()},
-                  "played"),
-              0);
-    auto resultLine = [this] {
-        const size_t at = output.find("level 6");
-        return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
     };
-    const std::string played = resultLine();
-    ASSERT_FALSE(played.empty()) << output;
-    const std::string recording = Slurp(rec);
-    EXPECT_EQ(recording.rfind("vossik-recording 1\nseed ", 0), 0u) << recording;
-    EXPECT_NE(recording.find("lang "), std::string::npos);
-    EXPECT_NE(recording.find(" cell "), std::string::npos) << "the board taps";
-    EXPECT_NE(recording.find("\nend "), std::string::npos);
+    const Case cases[] = {
+        {"taps only", {}},
+        // Esc opens the pause screen, the built-in player continues from it and plays on.
+        {"paused by the back button and continued", {"--back-at", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path rec = dir / "level.rec";
+        std::vector<std::string> args{"--headless", "--play-level", "6", "--autoplay", "--record", rec.string(),
+                                      "--screenshot", (dir / "played.png").string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        fs::remove_all(dir / "played");
+        fs::remove_all(dir / "replayed");
+        ASSERT_EQ(Run(args, "played"), 0) << output;
+        auto resultLine = [this] {
+            const size_t at = output.find("level 6");
+            return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+        };
+        const std::string played = resultLine();
+        ASSERT_FALSE(played.empty()) << output;
+        const std::string recording = Slurp(rec);
+        EXPECT_EQ(recording.rfind("vossik-recording 1\nseed ", 0), 0u) << recording;
+        EXPECT_NE(recording.find("lang "), std::string::npos);
+        EXPECT_NE(recording.find(" cell "), std::string::npos) << "the board taps";
+        EXPECT_NE(recording.find("\nend "), std::string::npos);
+        if (!c.extra.empty()) {
+            EXPECT_NE(recording.find("\nback 5."), std::string::npos) << recording;
+            EXPECT_NE(recording.find("/MainUI/ContinueBtn"), std::string::npos) << recording;
+        }
 
-    ASSERT_EQ(Run({"--script", rec.string(), "--screenshot", (dir / "replayed.png").string()}, "replayed"), 0) << output;
-    EXPECT_EQ(resultLine(), played);
-    EXPECT_EQ(Slurp(dir / "replayed.png"), Slurp(dir / "played.png"));
+        ASSERT_EQ(Run({"--script", rec.string(), "--screenshot", (dir / "replayed.png").string()}, "replayed"), 0)
+            << output;
+        EXPECT_EQ(resultLine(), played);
+        EXPECT_EQ(output.find("found nothing to tap"), std::string::npos) << output;
+        EXPECT_EQ(Slurp(dir / "replayed.png"), Slurp(dir / "played.png"));
+    }
 }
 
 TEST_F(CommandLineRun, AMissingOrMalformedScriptIsAClearError)
@@ -115,6 +135,7 @@ TEST_F(CommandLineRun, AMissingOrMalformedScriptIsAClearError)
         {"bad tap", "vossik-recording 1\nseed 1\ntap soon cell 1 1\n", ":3:"},
         {"taps out of order", "vossik-recording 1\nseed 1\ntap 2 cell 1 1\ntap 1 cell 1 2\n", "out of time order"},
         {"unknown entry", "vossik-recording 1\nseed 1\nswipe 1 2\n", "unknown entry 'swipe'"},
+        {"bad back press", "vossik-recording 1\nseed 1\nback now\n", "a back press is 'back' and its time"},
     };
     for (const Case& c : cases) {
         const fs::path script = dir / "script.rec";

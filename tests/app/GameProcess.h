@@ -1,16 +1,20 @@
 // Starting the built game as a child process in tests: arguments, a data folder of its own, extra
 // environment entries ("NAME=value" replace those of the same name) and, when given, a file that
-// takes its stdout and stderr.
+// takes its stdout and stderr. Run() waits for the end; Running keeps it in the background.
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -80,5 +84,89 @@ inline Outcome Run(std::vector<std::string> args, const std::filesystem::path& d
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return r;
 }
+
+// One run of the game in the background, its stdout and stderr in a file; killed (SIGKILL) if it
+// is still running when this goes.
+class Running {
+public:
+    Running(std::vector<std::string> args, const std::filesystem::path& dataDir, std::string outputFile,
+            std::vector<std::string> extraEnv = {})
+        : out(std::move(outputFile)), begun(std::chrono::steady_clock::now())
+    {
+        std::filesystem::create_directories(dataDir);
+        pid = Start(std::move(args), dataDir, std::move(extraEnv), out);
+    }
+    ~Running()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            Wait();
+        }
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    pid_t Pid() const { return pid; }
+    void Signal(int sig)
+    {
+        if (pid > 0)
+            ::kill(pid, sig);
+    }
+    // The exit code (128 + the signal when killed); past the given seconds it is killed.
+    int Wait(double seconds = 240)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (pid > 0) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = 0;
+                code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > end)
+                ::kill(pid, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return code;
+    }
+    // True once the output holds the text; false when the time is up or the game has ended first.
+    bool WaitForOutput(const std::string& text, double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Output().find(text) != std::string::npos)
+                return true;
+            if (Ended())
+                return Output().find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // True once the process has exited (it is reaped by Wait).
+    bool Ended()
+    {
+        if (pid <= 0)
+            return true;
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+    }
+    std::string Output() const
+    {
+        std::ifstream in(out, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    double Seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    }
+
+private:
+    std::string out;
+    std::chrono::steady_clock::time_point begun;
+    pid_t pid = 0;
+    int code = -1;
+};
 
 }  // namespace gameprocess

@@ -2,25 +2,17 @@
 // scripted player starts like a player (loading, register or login), plays levels from the main
 // menu through their ends, and goes home.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../integration/DevServer.h"
-
-extern char** environ;
+#include "GameProcess.h"
 
 namespace fs = std::filesystem;
 using testnet::DevConfig;
@@ -44,73 +36,23 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
-// One run of the game in the background, its standard output in a file.
-class Game {
+// One run of the game in the background against the configuration's server, its output in a
+// file beside the data folder.
+class Game : public gameprocess::Running {
 public:
     Game(const DevConfig& config, const fs::path& dataDir, std::vector<std::string> args)
-        : out(dataDir.string() + ".out")
+        : Running(WithServer(config, std::move(args)), dataDir, dataDir.string() + ".out")
     {
-        fs::create_directories(dataDir);
-        args.insert(args.begin(), VOSSIK_EXECUTABLE);
-        for (const char* a : {"--headless", "--lang", "en_US", "--data-dir"})
-            args.push_back(a);
-        args.push_back(dataDir.string());
-        args.push_back("--config");
-        args.push_back(config.ClientConf());
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&fa);
     }
-    ~Game()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            Wait();
-        }
-    }
-    // The exit code (128 + signal when killed), waiting at most the given seconds.
-    int Wait(double seconds = 240)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (pid > 0) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > end) {
-                ::kill(pid, SIGKILL);
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return code;
-    }
-    bool WaitForOutput(const std::string& text, double seconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (Output().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    std::string Output() const { return ReadFile(out); }
 
 private:
-    std::string out;
-    pid_t pid = -1;
-    int code = -1;
+    static std::vector<std::string> WithServer(const DevConfig& config, std::vector<std::string> args)
+    {
+        for (const char* a : {"--headless", "--lang", "en_US", "--config"})
+            args.push_back(a);
+        args.push_back(config.ClientConf());
+        return args;
+    }
 };
 
 struct Account {

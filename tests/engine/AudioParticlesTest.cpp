@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "MediaFixtures.h"
 #include "engine/World.h"
@@ -64,6 +67,34 @@ TEST(AudioSource, SilentBackEndFollowsTheClockForDelayPauseAndEnd)
     EXPECT_FALSE(src.isPlaying());
     EXPECT_EQ(src.time(), 0.0f);
     AudioSystem::Close();
+}
+
+// Start-up opens the device off the main thread; the music asked for meanwhile is not lost.
+TEST(AudioSource, MusicStartedWhileTheDeviceOpensSoundsOnceItIsOpen)
+{
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioSystem::StartOpeningMixer();
+    World w;
+    auto& music = w.CreateObject("music").AddComponent<AudioSource>();
+    music.clip = AudioClip::FromBytes(mediatest::Wav(1.0f), "music");
+    music.loop = true;
+    music.Play();
+    const bool askedWhileOpening = AudioSystem::Opening();
+    for (int i = 0; i < 500 && AudioSystem::Opening(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(AudioSystem::Opening());
+    if (AudioSystem::Silent()) {
+        AudioSystem::Close();
+        GTEST_SKIP() << "no audio device here, not even SDL's dummy one";
+    }
+    w.Step();
+    EXPECT_TRUE(askedWhileOpening) << "the device opened before the music was asked for";
+    EXPECT_EQ(AudioSystem::Sounding(), 1);
+    EXPECT_TRUE(music.isPlaying());
+    music.Stop();
+    EXPECT_EQ(AudioSystem::Sounding(), 0);
+    AudioSystem::Close();
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(Particles, BurstRateLifetimeAndGravityBehaveAsDescribed)

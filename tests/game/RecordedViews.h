@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/board/TileTypeEnum.h"
+#include "game/core/ConfirmUIData.h"
+#include "game/core/ModelViews.h"
 #include "game/level/GameSettlementEnum.h"
-#include "game/playerdata/PlayerDataViews.h"
-#include "game/playerdata/ConfirmUIData.h"
 
 class RecordedViews : public ModelViews {
 public:

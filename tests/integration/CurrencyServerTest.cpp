@@ -14,16 +14,16 @@
 #include "../game/screens/CurrencyScreensFixture.h"
 #include "DevServer.h"
 #include "QueryDb.h"
+#include "engine/render/Renderer.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/HttpUtils.h"
 #include "game/net/NetManager.h"
-#include "game/net/Wire.h"
-#include "game/ui/GameBackUI_UIView.h"
 #include "game/playerdata/CashInfo.h"
+#include "game/ui/GameBackUI_UIView.h"
 #include "game/ui/UIHelper.h"
 #include "uikit/UIPackage.h"
 #include "uikit/UIRenderer.h"
-#include "engine/render/Renderer.h"
+#include "wire/Wire.h"
 
 using json = nlohmann::json;
 using testnet::DevConfig;

@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "DevServer.h"
+#include "OnlineWorld.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
-#include "game/board/AutoPlayer.h"
+#include "game/entry/PlayLevel.h"
 #include "game/infra/Messenger.h"
+#include "game/level/AutoPlayer.h"
 #include "game/level/GameManager.h"
 #include "game/net/HttpUtils.h"
 #include "game/net/NetManager.h"
@@ -25,7 +27,6 @@
 #include "game/screens/ingame/PlayerGuideUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
-#include "game/entry/PlayLevel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
 #include "host/DesktopHost.h"
@@ -45,18 +46,10 @@ struct EndOfLevelOnline : ::testing::Test {
     {
         ASSERT_TRUE(server.Start()) << "vossik-server did not start";
         world.SetStore(&store);
-        AdController::ResetForNewRun();
-        PlatformController::ResetForNewRun();
-        host::DesktopHostOptions ho;
-        ho.dataDir = config.dir.string();
-        ho.adsReadyAtOnce = true;
-        ho.interstitialCloseAfter = 0.2;
-        desktop = &host::DesktopHost::Install(world, ho);
-        PlatformController::Init();
-        UserInfo::Reset();
-        Messenger::Cleanup();
+        bool configRead = false;
+        desktop = &testnet::PrepareOnlineWorld(world, config, configRead);
         screens::InstallModelViews();
-        ASSERT_TRUE(HttpUtils::LoadClientConfig(config.ClientConf()));
+        ASSERT_TRUE(configRead);
         std::string error;
         ASSERT_TRUE(playlevel::PrepareStage(world, *platform, nullptr, error)) << error;
     }

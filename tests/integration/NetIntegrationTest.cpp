@@ -12,6 +12,7 @@
 #include "DevServer.h"
 #include "QueryDb.h"
 #include "LossyProxy.h"
+#include "OnlineWorld.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 #include "game/infra/Messenger.h"
@@ -27,7 +28,7 @@
 #include "game/platform/CrossAndroid.h"
 #include "game/platform/PlatformController.h"
 #include "host/DesktopHost.h"
-#include "game/playerdata/ConfirmUIData.h"
+#include "game/core/ConfirmUIData.h"
 #include "game/ui/UIManager.h"
 
 using json = nlohmann::json;
@@ -53,18 +54,9 @@ struct Game {
         : store((config.dir / "store.sqlite").string())
     {
         world.SetStore(&store);
-        // The desktop host, with adverts ready at once and closable after a moment.
-        AdController::ResetForNewRun();
-        PlatformController::ResetForNewRun();
-        host::DesktopHostOptions ho;
-        ho.dataDir = config.dir.string();
-        ho.adsReadyAtOnce = true;
-        ho.interstitialCloseAfter = 0.2;
-        desktop = &host::DesktopHost::Install(world, ho);
-        PlatformController::Init();
-        UserInfo::Reset();
-        Messenger::Cleanup();
-        EXPECT_TRUE(HttpUtils::LoadClientConfig(clientConf.empty() ? config.ClientConf() : clientConf));
+        bool configRead = false;
+        desktop = &testnet::PrepareOnlineWorld(world, config, configRead, clientConf);
+        EXPECT_TRUE(configRead);
         HttpClient::Observer = [this](const HttpTask& t) {
             std::string plain;
             if (!t.SentBody().empty())

@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "PgTest.h"
 #include "Service.h"
 #include "Store.h"
+#include "StoreWorker.h"
 #include "wire/Wire.h"
 
 using namespace server;
@@ -385,6 +391,71 @@ TEST_P(ServiceTest, ABodyIsTakenOnceOnAnyPathAndStillAfterARestart)
         EXPECT_EQ(State(token), before) << c.what;
         EXPECT_EQ(Row(token).interstitials, 0) << c.what;
     }
+}
+
+// Requests through the store's worker as the server runs them: in SQLite they share one commit
+// (the database is held by another connection while they queue up); a refused one changes
+// nothing, every answered one is there after a restart, and so is its replay guard.
+TEST_P(ServiceTest, ABatchAnswersEachRequestOnItsOwnAndWhatWasAnsweredSurvivesARestart)
+{
+    const std::string a = Register(), b = Register();
+    const int32_t full = Row(a).strength;
+    auto body = [&](const std::string& token, int32_t rewardId, int64_t ts) {
+        return Seal({{"Token", token}, {"Ts", ts}, {"Ver", std::string("v")}, {"RewardId", rewardId}}, key);
+    };
+    const std::string spendA = body(a, 1, now);
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    } const cases[] = {
+        {"spend of a", spendA, 200},
+        {"stale reward record", body(b, 7, now), 409},
+        {"the same body again", spendA, 409},
+        {"spend of b", body(b, 1, now + 1), 200},
+        {"second spend of a", body(a, 1, now + 2), 200},
+        {"unknown token", body(std::string(64, 'e'), 1, now), 401},
+    };
+    sqlite3* holder = nullptr;
+    if (!schema) {
+        ASSERT_EQ(sqlite3_open((dir / "s.sqlite").string().c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<int> statuses(std::size(cases), 0);
+    size_t answered = 0;
+    {
+        StoreWorker worker(*store, *service, 64);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            auto prepared = service->Prepare("POST", "/connect/gonext", cases[i].body);
+            ASSERT_TRUE(std::holds_alternative<Request>(prepared)) << cases[i].what;
+            worker.Submit(std::get<Request>(std::move(prepared)), [&, i](Reply r) {
+                std::lock_guard<std::mutex> lock(m);
+                statuses[i] = r.status;
+                ++answered;
+                cv.notify_all();
+            });
+            if (i == 0 && holder)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the first one waits alone
+        }
+        if (holder) {
+            sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        }
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return answered == std::size(cases); }));
+        if (holder) {
+            EXPECT_LE(worker.Totals().batches, 2);  // the first one alone, or all of them together
+        }
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(statuses[i], cases[i].status) << cases[i].what;
+    Restart();
+    EXPECT_EQ(Row(a).strength, full - 2);
+    EXPECT_EQ(Row(b).strength, full - 1);
+    EXPECT_EQ(Post("/connect/gonext", spendA).status, 409);
+    EXPECT_EQ(Row(a).strength, full - 2);
 }
 
 TEST_P(ServiceTest, ARepeatedWithdrawalMustMatchTheStoredOneFieldForField)

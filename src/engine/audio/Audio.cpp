@@ -4,8 +4,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/Log.h"
@@ -21,6 +24,12 @@ namespace {
 struct System {
     bool mixer = false;
     std::shared_ptr<AudioDevice> device;
+    // The device being opened off the main thread (StartOpeningMixer): done is set by the
+    // opener when its result (ok, why) is ready; Poll() takes it on the main thread.
+    std::thread opener;
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::string why;
     int64_t started = 0;
     uint64_t nextSerial = 1;
     std::unordered_map<int, uint64_t> channelOwner;  // mixer channel → serial of the player using it
@@ -171,20 +180,63 @@ int ChannelVolume(float volume, bool mute, bool looping)
 
 // --- system ---
 
-void AudioSystem::OpenMixer()
+namespace {
+// Opens SDL's audio and the mixer; false with the reason (SDL's audio is shut again).
+bool OpenDevice(std::string& why)
 {
-    Close();
-    System& s = Sys();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::Warning(std::string("no audio device (") + SDL_GetError() + "); sound stays silent");
+        why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        OpenSilent();
-        return;
+        return false;
     }
     Mix_Init(MIX_INIT_OGG);
     Mix_AllocateChannels(32);
-    s.mixer = true;
+    return true;
+}
+
+// The opened device (or silence, logged) becomes the system's.
+void TakeDevice(bool ok, const std::string& why)
+{
+    System& s = Sys();
+    if (!ok)
+        Log::Warning("no audio device (" + why + "); sound stays silent");
+    s.mixer = ok;
     s.device = std::make_shared<AudioDevice>();
+}
+}  // namespace
+
+void AudioSystem::OpenMixer()
+{
+    Close();
+    std::string why;
+    const bool ok = OpenDevice(why);
+    TakeDevice(ok, why);
+}
+
+void AudioSystem::StartOpeningMixer()
+{
+    Close();
+    System& s = Sys();
+    s.done = false;
+    s.opener = std::thread([&s] {
+        s.ok = OpenDevice(s.why);
+        s.done.store(true, std::memory_order_release);
+    });
+}
+
+bool AudioSystem::Opening()
+{
+    Poll();
+    return Sys().opener.joinable();
+}
+
+void AudioSystem::Poll()
+{
+    System& s = Sys();
+    if (!s.opener.joinable() || !s.done.load(std::memory_order_acquire))
+        return;
+    s.opener.join();
+    TakeDevice(s.ok, s.why);
 }
 
 void AudioSystem::OpenSilent()
@@ -196,6 +248,10 @@ void AudioSystem::OpenSilent()
 void AudioSystem::Close()
 {
     System& s = Sys();
+    if (s.opener.joinable()) {
+        s.opener.join();  // an open under way ends before the device is shut
+        s.mixer = s.ok;
+    }
     if (s.device)
         s.device->alive = false;
     s.device.reset();
@@ -212,6 +268,7 @@ void AudioSystem::Close()
 
 bool AudioSystem::Silent() { return !Sys().mixer; }
 int64_t AudioSystem::StartedCount() { return Sys().started; }
+int AudioSystem::Sounding() { return Sys().mixer ? Mix_Playing(-1) : 0; }
 
 // --- players ---
 
@@ -241,8 +298,15 @@ void AudioSource::StartNow()
     state = State::Playing;
     position = 0;
     lastTime = Now();
+    ++Sys().started;
+    // While the device is still being opened the clip starts when it is (music is not lost).
+    awaitingDevice = AudioSystem::Opening();
+    Sound();
+}
+
+void AudioSource::Sound()
+{
     System& s = Sys();
-    ++s.started;
     if (!clip || !s.mixer)
         return;
     if (Mix_Chunk* ch = clip->Chunk()) {
@@ -251,6 +315,8 @@ void AudioSource::StartNow()
             serial = s.nextSerial++;
             s.channelOwner[channel] = serial;
             Mix_Volume(channel, ChannelVolume(volume, mute, loop));
+            if (paused)
+                Mix_Pause(channel);
         }
     }
 }
@@ -302,7 +368,16 @@ void AudioSource::Update()
     const double now = Now();
     const float dt = lastTime < 0 ? 0.0f : static_cast<float>(now - lastTime);
     lastTime = now;
-    if (paused || state == State::Stopped)
+    if (state == State::Stopped)
+        return;
+    if (awaitingDevice && !AudioSystem::Opening()) {
+        awaitingDevice = false;
+        // A clip that would have ended by now stays unheard; music and longer clips start.
+        const float len = clip ? clip->length() : 0.0f;
+        if (state == State::Playing && (loop || position < len))
+            Sound();
+    }
+    if (paused)
         return;
     if (state == State::Waiting) {
         wait -= dt;

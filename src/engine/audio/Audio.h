@@ -49,12 +49,22 @@ class AudioSystem {
 public:
     // Opens SDL_mixer; falls back to silent (logged) when no audio device can be opened.
     static void OpenMixer();
+    // The same off the main thread (probing the devices can take a good part of start-up): until
+    // it is done the system is silent, and a clip started meanwhile sounds once the device is
+    // open (a loop, or a clip that has not yet run its length).
+    static void StartOpeningMixer();
+    // True while the device is still being opened (takes the result when the opener is done).
+    static bool Opening();
+    // Takes the opener's result when it is ready; cheap otherwise. Called by the players.
+    static void Poll();
     // The silent back end (headless; the default when nothing was opened).
     static void OpenSilent();
     static void Close();
     static bool Silent();
     // Number of clips started since open (both back ends; tests read it).
     static int64_t StartedCount();
+    // Number of mixer channels sounding now (0 when silent; tests read it).
+    static int Sounding();
 };
 
 // One audio player: clip, looping, mute, volume, pitch, delayed start, pause and stop.
@@ -88,6 +98,7 @@ public:
 
 private:
     void StartNow();
+    void Sound();
     void Halt();
     enum class State { Stopped, Waiting, Playing };
     State state = State::Stopped;
@@ -97,6 +108,7 @@ private:
     int channel = -1;
     uint64_t serial = 0;
     double lastTime = -1;
+    bool awaitingDevice = false;
 };
 
 }  // namespace engine

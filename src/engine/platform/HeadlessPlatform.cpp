@@ -7,7 +7,11 @@ namespace {
 class HeadlessPlatform final : public Platform {
 public:
     bool Headless() const override { return true; }
-    double BeginFrame(World&) override { return -1.0; }
+    double BeginFrame(World& world) override
+    {
+        PollCloseSignals(world);
+        return -1.0;
+    }
     void EndFrame(World&) override {}
 };
 }  // namespace

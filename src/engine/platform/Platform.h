@@ -45,6 +45,12 @@ std::unique_ptr<Platform> CreateHeadlessPlatform();
 // nullptr (and logged) when no window can be opened.
 std::unique_ptr<Platform> CreateWindowPlatform(const WindowOptions& options);
 
+// SIGTERM, SIGINT and SIGHUP (a desktop logging out, Ctrl-C, the terminal closing) become a
+// close request (World::RequestClose) at the next frame's BeginFrame, as the window's close
+// does. The app installs it once, before the platform; the handler only sets a flag.
+void InstallCloseSignals();
+void PollCloseSignals(World& world);
+
 // Runs frames until quit is requested or maxFrames (if ≥ 0) have run.
 void RunFrames(World& world, Platform& platform, long maxFrames);
 

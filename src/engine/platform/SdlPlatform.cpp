@@ -54,6 +54,8 @@ class SdlPlatform final : public Platform {
 public:
     bool Open(const WindowOptions& o)
     {
+        // The close signals are the app's (InstallCloseSignals), the same with a window or without.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error(std::string("cannot start the video system: ") + SDL_GetError());
             return false;
@@ -128,10 +130,11 @@ public:
         float sx = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
         float sy = wh > 0 ? static_cast<float>(h) / wh : 1.0f;
 
+        PollCloseSignals(world);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_QUIT: world.RequestQuit(); break;
+            case SDL_QUIT: world.RequestClose(); break;
             case SDL_TEXTINPUT: world.input().PushText({TextEvent::Kind::Text, e.text.text}); break;
             case SDL_TEXTEDITING: world.input().PushText({TextEvent::Kind::Composition, e.edit.text}); break;
             case SDL_KEYDOWN:

@@ -15,7 +15,7 @@ MediaSession::MediaSession(World& world, Platform& platform, const MediaOptions&
         AudioSystem::OpenSilent();
     } else {
         rendererPtr = Renderer::CreateForWindow(platform.Renderer());
-        AudioSystem::OpenMixer();
+        AudioSystem::StartOpeningMixer();  // the device opens while the first frames run
     }
     if (!rendererPtr) {
         Log::Error("no renderer: nothing will be drawn");

@@ -14,6 +14,7 @@
 #include "engine/World.h"
 #include "engine/render/Compositor.h"
 #include "engine/render/RetainedFrame.h"
+#include "engine/render/Shapes.h"
 #include "engine/text/Fonts.h"
 #include "engine/pack/MediaCheck.h"
 
@@ -224,6 +225,9 @@ struct Renderer::Impl {
             history.commands.push_back({h.h, bounds, clip, std::move(draw)});
         return true;
     }
+
+    ShapeMasks shapeMasks;  // the shapes' coverage, drawn once per size on the output grid
+    bool shapeMasksOn = true;
 
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaled;
     std::list<ScaledKey> scaledLru;
@@ -852,104 +856,36 @@ void Renderer::FillRect(const Rect& r, const Affine2D& m, Color color)
     impl->Submit(out, nullptr, BlendMode::Alpha);
 }
 
-namespace {
-// A convex outline as a fan around its first point's centroid.
-void Fan(std::vector<SDL_Vertex>& out, const Affine2D& m, const std::vector<Vec2>& pts, Vec2 centre, SDL_Color c)
+// The shapes' geometry lives in Shapes.cpp; here they are recorded and drawn.
+void Renderer::DrawShape(const Shape& shape, const Affine2D& m, Color color)
 {
-    const SDL_Vertex mid = V(m, centre, c, {0, 0});
-    for (size_t i = 0; i < pts.size(); ++i)
-        out.insert(out.end(), {mid, V(m, pts[i], c, {0, 0}), V(m, pts[(i + 1) % pts.size()], c, {0, 0})});
-}
-
-int ArcSegments(float radiusPx) { return std::clamp(static_cast<int>(radiusPx * 0.5f), 4, 32); }
-}  // namespace
-
-void Renderer::FillRoundedRect(const Rect& r, float radius, const Affine2D& m, Color color)
-{
-    radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
-    if (radius <= 0.5f) {
-        FillRect(r, m, color);
-        return;
-    }
     RefitIfNeeded();
     const Affine2D mm = view * m;
     if (impl->recording) {
         Hasher h;
-        h.Add(3, r, radius, m, color);
-        impl->Record(h, view, Impl::BoundsOf({{r.x, r.y}, {r.x + r.w, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}}, mm),
-                     [this, r, radius, m, color] { FillRoundedRect(r, radius, m, color); });
+        h.Add(static_cast<int>(shape.kind), shape, m, color);
+        const auto e = shapes::Extent(shape);
+        impl->Record(h, view, Impl::BoundsOf({e[0], e[1], e[2], e[3]}, mm),
+                     [this, shape, m, color] { DrawShape(shape, m, color); });
         return;
     }
-    const int seg = ArcSegments(radius * mm.UniformScale());
-    std::vector<Vec2> pts;
-    const Vec2 centres[4] = {{r.x + r.w - radius, r.y + radius},
-                             {r.x + r.w - radius, r.y + r.h - radius},
-                             {r.x + radius, r.y + r.h - radius},
-                             {r.x + radius, r.y + radius}};
-    for (int k = 0; k < 4; ++k) {
-        const float a0 = -kPi / 2 + k * kPi / 2;
-        for (int i = 0; i <= seg; ++i) {
-            const float a = a0 + (kPi / 2) * i / seg;
-            pts.push_back({centres[k].x + std::cos(a) * radius, centres[k].y + std::sin(a) * radius});
-        }
-    }
-    auto& out = impl->scratch;
-    out.clear();
-    Fan(out, mm, pts, {r.x + r.w / 2, r.y + r.h / 2}, ToSdl(color));
-    impl->Submit(out, nullptr, BlendMode::Alpha);
-}
-
-void Renderer::FillCircle(Vec2 centre, float radius, const Affine2D& m, Color color)
-{
-    if (radius <= 0)
-        return;
-    RefitIfNeeded();
-    const Affine2D mm = view * m;
-    if (impl->recording) {
-        Hasher h;
-        h.Add(4, centre, radius, m, color);
-        const float x0 = centre.x - radius, y0 = centre.y - radius, x1 = centre.x + radius, y1 = centre.y + radius;
-        impl->Record(h, view, Impl::BoundsOf({{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, mm),
-                     [this, centre, radius, m, color] { FillCircle(centre, radius, m, color); });
+    shapes::MaskKey key;
+    int x = 0, y = 0;
+    if (impl->Composites() && impl->shapeMasksOn && shapes::KeyOf(shape, mm, key, x, y)) {
+        const SDL_Color c = ToSdl(color);
+        SDL_RenderFlush(impl->device->renderer);
+        shapes::Composite(impl->Frame(), impl->shapeMasks.Get(key), x, y, impl->ClipBox(), {c.r, c.g, c.b, c.a});
+        impl->stats.drawCalls++;
+        impl->stats.composited++;
         return;
     }
-    const int seg = 4 * ArcSegments(radius * mm.UniformScale());
-    std::vector<Vec2> pts;
-    for (int i = 0; i < seg; ++i) {
-        const float a = 2 * kPi * i / seg;
-        pts.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
-    }
-    auto& out = impl->scratch;
-    out.clear();
-    Fan(out, mm, pts, centre, ToSdl(color));
-    impl->Submit(out, nullptr, BlendMode::Alpha);
-}
-
-void Renderer::DrawLine(Vec2 from, Vec2 to, float thickness, const Affine2D& m, Color color)
-{
-    Vec2 d = to - from;
-    const float len = d.Length();
-    if (len <= 0 || thickness <= 0)
-        return;
-    RefitIfNeeded();
-    const Affine2D mm = view * m;
-    if (impl->recording) {
-        Hasher h;
-        h.Add(5, from, to, thickness, m, color);
-        const float t = thickness;
-        impl->Record(h, view,
-                     Impl::BoundsOf({{from.x - t, from.y - t}, {from.x + t, from.y + t}, {to.x - t, to.y - t},
-                                     {to.x + t, to.y + t}},
-                                    mm),
-                     [this, from, to, thickness, m, color] { DrawLine(from, to, thickness, m, color); });
-        return;
-    }
-    Vec2 n{-d.y / len * thickness * 0.5f, d.x / len * thickness * 0.5f};
+    std::vector<Vec2> tris;
+    shapes::Triangles(shape, mm, tris);
     const SDL_Color c = ToSdl(color);
-    SDL_Vertex a = V(mm, from + n, c, {}), b = V(mm, to + n, c, {}), e = V(mm, to - n, c, {}),
-               f = V(mm, from - n, c, {});
     auto& out = impl->scratch;
-    out.assign({a, b, e, a, e, f});
+    out.clear();
+    for (Vec2 p : tris)
+        out.push_back({{p.x, p.y}, c, {0, 0}});
     impl->Submit(out, nullptr, BlendMode::Alpha);
 }
 
@@ -1405,6 +1341,10 @@ RenderStats Renderer::Stats() const
     for (auto& [key, copy] : impl->scaled)
         s.scaledCopies += copy.pixels.empty() ? 0 : 1;
     s.scaledBytes = impl->scaledBytes;
+    s.shapeMasks = impl->shapeMasks.Count();
+    s.shapeMaskBytes = impl->shapeMasks.Bytes();
+    s.shapeMaskHits = impl->shapeMasks.Hits();
+    s.shapeMaskMisses = impl->shapeMasks.Misses();
     return s;
 }
 
@@ -1415,6 +1355,12 @@ void Renderer::SetPixelPath(PixelPath p)
 }
 
 PixelPath Renderer::GetPixelPath() const { return impl->pixelPath; }
+
+void Renderer::SetShapeMasks(bool on)
+{
+    impl->shapeMasksOn = on;
+    impl->wholeNext = true;
+}
 
 void Renderer::SetScaledCacheLimit(size_t maxBytes)
 {

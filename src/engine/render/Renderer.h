@@ -30,6 +30,7 @@ namespace engine {
 
 class World;
 struct RenderDevice;
+struct Shape;
 
 // A picture on the renderer. Created by Renderer::LoadTexture / CreateTexture.
 class Texture : public std::enable_shared_from_this<Texture> {
@@ -101,6 +102,10 @@ struct RenderStats {
     size_t scaledCopies = 0;     // pictures kept scaled to the size they are drawn at
     size_t scaledBytes = 0;
     int composited = 0;          // draws our own compositor made this frame
+    size_t shapeMasks = 0;       // shapes kept as coverage masks on the output grid
+    size_t shapeMaskBytes = 0;
+    size_t shapeMaskHits = 0;    // since start
+    size_t shapeMaskMisses = 0;  // since start
     long redrawnPixels = 0;      // pixels of the frame drawn this frame (all of them unless retained)
     int dirtyRegions = 0;        // rectangles redrawn this frame (retained frames)
     long restoredPixels = 0;     // of the redrawn pixels, those started from the static layer
@@ -111,9 +116,13 @@ struct RenderStats {
 //   Cached: each picture is scaled once to the size it is drawn at and kept (least recently used
 //           copies dropped past a budget); a piece that is one colour (a nine-slice centre, a
 //           plain panel) is filled; our own premultiplied SIMD compositor blends the rest.
+//           Rounded rectangles, circles, ellipses and lines are drawn once as anti-aliased
+//           coverage masks on the output grid (kept per size, radius, thickness and position
+//           within a pixel) and blended in their colour.
 //   Sdl:    every draw goes to SDL's software renderer, scaling and blending per draw. It is the
 //           reference the cached path is checked against.
-// Rotated, flipped and partly filled images and the shapes go to SDL's renderer either way.
+// Rotated, flipped and partly filled images, and shapes under a rotation the masks cannot serve
+// (a turned rectangle, a sheared line) go to SDL's renderer either way.
 enum class PixelPath { Cached, Sdl };
 
 class Renderer {
@@ -162,6 +171,8 @@ public:
     void FillRect(const Rect& r, const Affine2D& m, Color color);
     void FillRoundedRect(const Rect& r, float radius, const Affine2D& m, Color color);
     void FillCircle(Vec2 centre, float radius, const Affine2D& m, Color color);
+    // The ellipse inscribed in box.
+    void FillEllipse(const Rect& box, const Affine2D& m, Color color);
     // A segment of this thickness, square-ended.
     void DrawLine(Vec2 from, Vec2 to, float thickness, const Affine2D& m, Color color);
     // Raw triangles (three vertices each) in view space; texture may be null (solid).
@@ -207,6 +218,9 @@ public:
     // Software frames only; a windowed hardware renderer always draws through SDL.
     void SetPixelPath(PixelPath p);
     PixelPath GetPixelPath() const;
+    // The cached path's shapes as anti-aliased masks (on, the default), or handed to SDL's
+    // rasteriser as the reference path does (to compare the rest of the frame pixel for pixel).
+    void SetShapeMasks(bool on);
     // Bounds the memory the scaled copies may take.
     void SetScaledCacheLimit(size_t maxBytes);
     // Retained frames (software frames on the cached path, on by default): the layers' draws are
@@ -224,6 +238,7 @@ private:
     explicit Renderer(std::unique_ptr<Impl> impl);
     void RefitIfNeeded();
     void RenderRetained();
+    void DrawShape(const Shape& shape, const Affine2D& m, Color color);
     std::unique_ptr<Impl> impl;
     Vec2 designSize{1080.0f, 1920.0f};
     bool fitView = true;

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/resources/ResourceStore.h"
-#include "game/config/XlsxJsonStructure.h"
-#include "game/net/CoreUtils.h"
 #include "engine/JsonDepth.h"
+#include "engine/resources/ResourceStore.h"
+#include "game/config/CoreUtils.h"
+#include "game/config/XlsxJsonStructure.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "game/core/Singletons.h"
 
-#include "game/infra/Extensions.h"
-
 namespace singletons {
 
 engine::GameObject& GameControllerRoot(engine::World& world)
@@ -16,7 +14,12 @@ engine::GameObject& GameControllerRoot(engine::World& world)
 
 void AttachToGameController(engine::Component& c)
 {
-    Extensions::ResetParent(c.transform(), GameControllerRoot(c.world()).transform(), true);
+    // Extensions::ResetParent(child, root, true), spelt out: the helpers sit a layer above.
+    engine::Transform& t = c.transform();
+    t.SetParent(&GameControllerRoot(c.world()).transform(), false);
+    t.localPosition = engine::Vec3::Zero();
+    t.localScale = engine::Vec3::One();
+    t.localEulerAngles = engine::Vec3::Zero();
 }
 
 }  // namespace singletons

@@ -8,17 +8,15 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/ResourceStore.h"
-#include "game/board/AutoPlayer.h"
 #include "game/config/ConfigManager.h"
 #include "game/infra/AssetBundleManager.h"
 #include "game/infra/Dbg.h"
 #include "game/infra/Format.h"
+#include "game/level/AutoPlayer.h"
 #include "game/level/GameManager.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/screens/ingame/EndOfLevelPlayer.h"
-#include "game/screens/ingame/InGameScreens.h"
-#include "game/screens/menu/MenuScreens.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/StageBoardView.h"
@@ -123,8 +121,6 @@ bool PrepareStage(engine::World& world, engine::Platform& platform, engine::Rend
     // The stage's picture lookup goes in front of the UI manager's own.
     UIManager::Instance();
     stagepictures::Install();
-    ingamescreens::RegisterViews();
-    menuscreens::RegisterViews();
     uirendering::Attach(world, renderer);
     UIManager::Instance().LoadABPackage();
     return true;

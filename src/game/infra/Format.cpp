@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-
-#include "game/localisation/Plural.h"
+#include <utility>
 
 namespace fmtx {
 
 namespace {
+size_t OneOther(int64_t n) { return n == 1 || n == -1 ? 0 : 1; }
+
+constinit PluralRule pluralRule = nullptr;
+
 std::string Render(const Arg& a, std::string_view formatSpec)
 {
     char kind = formatSpec.empty() ? 0 : static_cast<char>(formatSpec[0] | 0x20);
@@ -86,10 +89,13 @@ std::string PluralForm(std::string_view forms, const Arg& a)
         start = bar + 1;
     }
     const auto n = CountOf(a);
-    const size_t pick = n ? PluralIndex(*n) : list.size() - 1;  // a fraction or a word: the general form
+    const PluralRule rule = pluralRule ? pluralRule : OneOther;
+    const size_t pick = n ? rule(*n) : list.size() - 1;  // a fraction or a word: the general form
     return std::string(list[std::min(pick, list.size() - 1)]);
 }
 }  // namespace
+
+PluralRule SetPluralRule(PluralRule rule) { return std::exchange(pluralRule, rule); }
 
 std::string FormatArgs(std::string_view format, const std::vector<Arg>& args)
 {

@@ -5,21 +5,35 @@
 
 #include "engine/Random.h"
 #include "engine/Time.h"
-#include "game/board/BoardView.h"
-#include "game/core/WhileAlive.h"
-#include "game/board/ControlManager.h"
 #include "game/board/LevelRecord.h"
-#include "game/board/MapManager.h"
 #include "game/config/ConfigManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/ModelViews.h"
+#include "game/core/WhileAlive.h"
 #include "game/infra/Dbg.h"
-#include "game/infra/SoundController.h"
+#include "game/level/BoardView.h"
+#include "game/level/ControlManager.h"
+#include "game/level/MapManager.h"
 #include "game/level/PlayerGuideManager.h"
 #include "game/net/NetManager.h"
 #include "game/playerdata/PlayerDataManager.h"
-#include "game/playerdata/PlayerDataViews.h"
+#include "game/playerdata/PlayingLevel.h"
+#include "game/playerdata/SoundController.h"
 
 using engine::WaitForSeconds;
+
+namespace {
+// The player data's view of the level in play: this manager's state and the board's queue.
+class GameManagerLevel final : public PlayingLevel {
+public:
+    bool IsOver() const override { return GameManager::Instance().IsOver; }
+    int32_t LevelId() const override { return GameManager::Instance().LevelId; }
+    int32_t Score() const override { return GameManager::Instance().Score; }
+    void AddInstruct(InstructEnum instruction) override { ControlManager::Instance().AddInstruct(instruction); }
+};
+GameManagerLevel playingLevel;
+[[maybe_unused]] const bool playingLevelInstalled = (PlayingLevel::Install(&playingLevel), true);
+}  // namespace
 
 void GameManager::CheckLevelTableOnce()
 {

@@ -1,13 +1,13 @@
 #include "game/level/PlayerGuideManager.h"
 
-#include "game/board/BoardView.h"
-#include "game/board/MapManager.h"
+#include "game/core/ModelViews.h"
 #include "game/infra/Dbg.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
+#include "game/level/BoardView.h"
 #include "game/level/GameManager.h"
+#include "game/level/MapManager.h"
 #include "game/playerdata/PlayerDataManager.h"
-#include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 
 using engine::WaitForSeconds;

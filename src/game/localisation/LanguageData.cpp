@@ -8,8 +8,13 @@
 #include "game/infra/Dbg.h"
 #include "game/infra/Format.h"
 #include "game/localisation/PlatformLanguage.h"
+#include "game/localisation/Plural.h"
 
 namespace {
+
+// Texts formatted anywhere pick their word forms by the current language's rule, from the
+// moment the language data is part of the program.
+[[maybe_unused]] const bool pluralRuleInstalled = (fmtx::SetPluralRule(&PluralIndex), true);
 
 std::unique_ptr<LanguageData::Table>& TableSlot()
 {

@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 
-#include "game/platform/CrossAndroid.h"
-#include "game/platform/PlatformController.h"
-
 std::string PlatformLanguage::LanguageAndCountry()
 {
     // With a host, the device language is the platform facade's (read once per run).
-    if (CrossPlatform::CrossAndroid::inited)
-        return PlatformController::Language() + "_" + PlatformController::Country();
+    if (hostLanguage) {
+        if (std::optional<std::string> host = hostLanguage())
+            return *host;
+    }
     if (!override_.empty())
         return override_;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

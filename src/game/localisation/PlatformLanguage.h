@@ -1,8 +1,9 @@
 // The host's language-and-country text ("ja_JP"), the one place the game asks for the device
-// language. With a host it is the platform facade's; without one, --lang, else the locale
-// environment. Main thread.
+// language. With a host it is the platform facade's (which the platform layer hands in through
+// SetHostLanguage); without one, --lang, else the locale environment. Main thread.
 #pragma once
 
+#include <optional>
 #include <string>
 
 class PlatformLanguage {
@@ -13,6 +14,12 @@ public:
     // Sets the text LanguageAndCountry answers (the --lang option); empty clears it.
     static void SetOverride(std::string languageAndCountry);
 
+    // The host's answer while a host is attached, nullopt without one.
+    using HostLanguage = std::optional<std::string> (*)();
+    // Installed by the platform layer (game/platform/CrossAndroid.cpp); nullptr: no host.
+    static void SetHostLanguage(HostLanguage source) { hostLanguage = source; }
+
 private:
     static inline std::string override_;
+    static inline HostLanguage hostLanguage = nullptr;
 };

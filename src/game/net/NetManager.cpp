@@ -4,25 +4,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonDepth.h"
 #include "engine/Routine.h"
+#include "game/core/ConfirmUIData.h"
+#include "game/core/ModelViews.h"
+#include "game/core/WhileAlive.h"
 #include "game/infra/Dbg.h"
-#include "wire/Ciphers.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/HttpTask.h"
 #include "game/net/HttpUtils.h"
 #include "game/net/UserInfo.h"
+#include "game/platform/AdController.h"
 #include "game/platform/AnalysisController.h"
 #include "game/platform/PlatformController.h"
-#include "game/playerdata/ConfirmUIData.h"
-#include "engine/JsonDepth.h"
-#include "game/core/WhileAlive.h"
-#include "game/playerdata/PlayerDataViews.h"
+#include "wire/Ciphers.h"
 
 namespace {
 
 using json = nlohmann::json;
+
+// An interstitial watched to its end is reported to the server.
+[[maybe_unused]] const bool interstitialReportInstalled =
+    (AdController::SetInterstitialReport([] { NetManager::Instance().InterstitialCompleted(); }), true);
 
 void Call(const NetManager::Action& a)
 {

@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
+#include "game/core/ConfirmUIData.h"
 #include "game/core/Singletons.h"
 #include "game/net/UserInfo.h"
-#include "game/playerdata/ConfirmUIData.h"
 
 class HttpTask;
 

@@ -12,8 +12,6 @@
 #include "game/net/HttpInfo.h"
 #include "game/platform/AdController.h"
 #include "game/platform/AnalysisController.h"
-#include "game/playerdata/FreaquencyInfo.h"
-#include "game/playerdata/PlayerDataManager.h"
 
 namespace {
 
@@ -162,7 +160,8 @@ void UserInfo::CopyAccountState(const HttpInfo::LoginInfo& i)
         SetCurTime(*t);
     else
         Dbg::LogWarning("login answer has no readable NowTime; the device time stays");
-    PlayerDataManager::Instance().freaquencyInfo().SyncGetTime();
+    if (energyClockSync)
+        energyClockSync();
     AdController::SetUserIdentifier(UserId());
 }
 

@@ -98,11 +98,16 @@ public:
     // Copies a login record into the account state, then takes the energy clock's reference and
     // tells the advert layer the user id.
     static void CopyAccountState(const HttpInfo::LoginInfo& info);
+    // Who takes the energy clock's reference after a copy: the player data installs it
+    // (game/playerdata/FreaquencyInfo.cpp); nullptr: nobody.
+    using EnergyClockSync = void (*)();
+    static void SetEnergyClockSync(EnergyClockSync sync) { energyClockSync = sync; }
 
     // Back to the state at start (tests; nothing in the game calls it).
     static void Reset();
 
 private:
+    static inline EnergyClockSync energyClockSync = nullptr;
     // Elapsed time is measured on the UTC clock, so a time-zone or daylight-saving change of the
     // device does not move the server clock.
     static inline int64_t serverBaseUtcMs = 0;

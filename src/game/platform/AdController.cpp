@@ -1,9 +1,8 @@
 #include "game/platform/AdController.h"
 
+#include "game/core/ModelViews.h"
 #include "game/infra/Dbg.h"
 #include "game/localisation/LanguageData.h"
-#include "game/net/NetManager.h"
-#include "game/playerdata/PlayerDataViews.h"
 #include "game/platform/AnalysisController.h"
 #include "game/platform/CrossAndroid.h"
 
@@ -100,7 +99,8 @@ void AdController::OnInterstitialAdHidden()
     interstitialPlaying = false;
     if (interstitialClosedCallback)
         interstitialClosedCallback();
-    NetManager::Instance().InterstitialCompleted();
+    if (interstitialReport)
+        interstitialReport();
 }
 
 void AdController::OnRewardedAdDisplay()

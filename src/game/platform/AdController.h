@@ -59,10 +59,16 @@ public:
     static inline AdEvent OnRewardAdStateChanged;
     static inline AdEvent OnNativeAdLoadedEvent;
 
+    // Who tells the server an interstitial was watched to its end (after its closed callback).
+    // The server client installs itself (game/net/NetManager.cpp); nullptr: nobody.
+    using InterstitialReport = void (*)();
+    static void SetInterstitialReport(InterstitialReport report) { interstitialReport = report; }
+
     // Back to the start-of-run state (a fresh world in tests).
     static void ResetForNewRun();
 
 private:
+    static inline InterstitialReport interstitialReport = nullptr;
     static inline bool bannerLoaded = false;
     static inline bool interstitialPlaying = false;
     static inline bool rewardedPlaying = false;

@@ -5,6 +5,7 @@
 
 #include "engine/World.h"
 #include "game/infra/Dbg.h"
+#include "game/localisation/PlatformLanguage.h"
 #include "game/platform/AdController.h"
 #include "game/platform/AnalysisController.h"
 #include "game/platform/PlatformController.h"
@@ -13,6 +14,17 @@
 namespace CrossPlatform {
 
 bool CrossAndroid::inited = false;
+
+namespace {
+// While the activity is there, the device language is the platform facade's.
+std::optional<std::string> HostLanguage()
+{
+    if (!CrossAndroid::inited)
+        return std::nullopt;
+    return PlatformController::Language() + "_" + PlatformController::Country();
+}
+[[maybe_unused]] const bool hostLanguageInstalled = (PlatformLanguage::SetHostLanguage(&HostLanguage), true);
+}  // namespace
 
 CrossAndroid& CrossAndroid::Instance()
 {

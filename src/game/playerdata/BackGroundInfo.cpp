@@ -1,8 +1,8 @@
 #include "game/playerdata/BackGroundInfo.h"
 
+#include "game/core/ModelViews.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
-#include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 
 #include <algorithm>

@@ -1,13 +1,20 @@
 #include "game/playerdata/FreaquencyInfo.h"
 
+#include "game/core/ModelViews.h"
 #include "game/infra/Dbg.h"
-#include "game/infra/TimeHelper.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/NetManager.h"
 #include "game/net/UserInfo.h"
-#include "game/playerdata/PlayerDataViews.h"
+#include "game/playerdata/PlayerDataManager.h"
+#include "game/playerdata/TimeHelper.h"
 
 #include <algorithm>
+
+namespace {
+// Every account copy from the server re-bases the energy countdown.
+[[maybe_unused]] const bool energyClockSyncInstalled =
+    (UserInfo::SetEnergyClockSync([] { PlayerDataManager::Instance().freaquencyInfo().SyncGetTime(); }), true);
+}  // namespace
 
 int32_t FreaquencyInfo::GetPlayerFrequency() const
 {

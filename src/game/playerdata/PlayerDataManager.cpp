@@ -1,5 +1,6 @@
 #include "game/playerdata/PlayerDataManager.h"
 
+#include "game/core/ModelViews.h"
 #include "game/infra/Dbg.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/BackGroundInfo.h"
@@ -7,7 +8,6 @@
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PigBankInfo.h"
-#include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/PlayerLotteryInfo.h"
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"

@@ -1,17 +1,16 @@
 #include "game/playerdata/PlayerPropInfo.h"
 
-#include "game/board/ControlManager.h"
 #include "game/config/ConfigManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/ModelViews.h"
 #include "game/infra/Dbg.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
-#include "game/level/GameManager.h"
 #include "game/localisation/LanguageData.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
-#include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+#include "game/playerdata/PlayingLevel.h"
 
 #include <algorithm>
 #include <limits>
@@ -46,12 +45,12 @@ bool PlayerPropInfo::PropIsUnLock(int32_t id) const
 
 void PlayerPropInfo::OnUseProp(int32_t id)
 {
-    if (GameManager::Instance().IsOver || !PropIsUnLock(id))
+    if (PlayingLevel::Get().IsOver() || !PropIsUnLock(id))
         return;
     if (GetPropNum(id) > 0) {
         OnPropNumChange(id, -1);
         const auto& prop = ConfigManager::Instance().propInfoDic().at(id);
-        ControlManager::Instance().AddInstruct(static_cast<InstructEnum>(prop.type));
+        PlayingLevel::Get().AddInstruct(static_cast<InstructEnum>(prop.type));
     } else {
         ModelViews::Get().OpenPropOffer(id);
     }

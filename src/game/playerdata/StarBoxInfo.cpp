@@ -3,11 +3,11 @@
 #include "game/config/ConfigManager.h"
 #include "game/core/GameConfig.h"
 #include "game/infra/Dbg.h"
-#include "game/level/GameManager.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+#include "game/playerdata/PlayingLevel.h"
 
 #include <algorithm>
 #include <set>
@@ -46,13 +46,13 @@ bool StarBoxInfo::OnSettlement(const std::vector<int32_t>& starThresholds, int32
 
 bool StarBoxInfo::OnSettlement()
 {
-    const auto& game = GameManager::Instance();
-    const XlsxInfo::LevelInfo* level = ConfigManager::Instance().levelInfoDic().Find(game.LevelId);
+    const PlayingLevel& game = PlayingLevel::Get();
+    const XlsxInfo::LevelInfo* level = ConfigManager::Instance().levelInfoDic().Find(game.LevelId());
     if (!level) {
-        Dbg::LogError("level " + std::to_string(game.LevelId) + " is not in the level table; no stars counted");
+        Dbg::LogError("level " + std::to_string(game.LevelId()) + " is not in the level table; no stars counted");
         return CanGetBox();
     }
-    return OnSettlement(level->star, game.Score);
+    return OnSettlement(level->star, game.Score());
 }
 
 void StarBoxInfo::OnGetBox(int32_t id)

@@ -2,29 +2,28 @@
 
 #include <any>
 
+#include "game/core/ConfirmUIData.h"
 #include "game/level/GameSettlementEnum.h"
+#include "game/playerdata/GetThemeUIInfo.h"
 #include "game/screens/ingame/PauseUI_UIView.h"
 #include "game/screens/ingame/PlayerGuideUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
-#include "game/playerdata/GetThemeUIInfo.h"
 #include "game/screens/menu/CionBackUI_UIView.h"
-#include "game/playerdata/ConfirmUIData.h"
+#include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/GetFrequencyUI_UIView.h"
 #include "game/screens/menu/GetPropUI_UIView.h"
 #include "game/screens/menu/GetThemeUI_UIView.h"
 #include "game/screens/menu/LotteryUI_UIView.h"
 #include "game/screens/menu/ShopUI_UIView.h"
 #include "game/screens/menu/StarUI_UIView.h"
-#include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
 #include "game/ui/UIManager.h"
 
 namespace {
 
-// The screens whose class is still to come are opened by their registered name until it lands;
-// each then becomes an OpenUI<T> here.
+// Every request opens its screen by type.
 class Screens final : public ModelViews {
     static UIManager& UI() { return UIManager::Instance(); }
 

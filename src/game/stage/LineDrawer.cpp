@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "engine/Time.h"
-#include "game/board/BoardView.h"
 #include "game/board/LinkPath.h"
 #include "game/core/GameConfig.h"
 #include "game/infra/Dbg.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
-#include "game/infra/SoundController.h"
+#include "game/level/BoardView.h"
 #include "game/level/GameManager.h"
 #include "game/level/PlayerGuideManager.h"
+#include "game/playerdata/SoundController.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineGroup.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"

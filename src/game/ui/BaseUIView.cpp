@@ -50,21 +50,21 @@ void BaseUIView::Close()
     }
     if (open->playing())
         return;
-    const std::string name = viewName;
-    open->PlayReverse([name] {
+    const std::type_index type = typeid(*this);
+    open->PlayReverse([type] {
         if (UIManager::HasInstance())
-            UIManager::Instance().CloseUI(name);
+            UIManager::Instance().CloseUI(type);
     });
 }
 
 void BaseUIView::CloseNoAni()
 {
-    UIManager::Instance().CloseUI(viewName);
+    UIManager::Instance().CloseUI(typeid(*this));
 }
 
 void BaseUIView::Hiding()
 {
-    UIManager::Instance().HideUI(viewName);
+    UIManager::Instance().HideUI(typeid(*this));
 }
 
 std::string BaseUIView::GetLang(const std::string& key) const

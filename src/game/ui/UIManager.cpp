@@ -9,16 +9,16 @@
 #include "engine/Time.h"
 #include "engine/pack/AssetPack.h"
 #include "engine/pack/PackFormat.h"
+#include "engine/resources/ResourceStore.h"
 #include "game/infra/Dbg.h"
-#include "game/infra/SoundController.h"
 #include "game/localisation/LanguageData.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+#include "game/playerdata/SoundController.h"
 #include "game/ui/UIBindingRegistry.h"
 #include "uikit/GRoot.h"
 #include "uikit/Relations.h"
 #include "uikit/UIPackage.h"
 #include "uikit/UIRenderer.h"
-#include "engine/resources/ResourceStore.h"
 
 namespace {
 // The asset packs whose UI packages are loaded, for their pictures.
@@ -51,18 +51,6 @@ std::map<std::type_index, UIManager::Factory>& UIManager::Factories()
 {
     static std::map<std::type_index, Factory> f;
     return f;
-}
-
-std::map<std::string, std::type_index>& UIManager::Names()
-{
-    static std::map<std::string, std::type_index> names;
-    return names;
-}
-
-const UIManager::Factory* UIManager::FactoryOf(const std::string& viewName)
-{
-    auto it = Names().find(viewName);
-    return it == Names().end() ? nullptr : &Factories().at(it->second);
 }
 
 void UIManager::Init()
@@ -224,24 +212,10 @@ BaseUIView* UIManager::Find(std::type_index type) const
     return it == views.end() ? nullptr : it->second.get();
 }
 
-BaseUIView* UIManager::FindByName(const std::string& viewName) const
-{
-    for (BaseUIView* v : order)
-        if (v->ViewName() == viewName)
-            return v;
-    return nullptr;
-}
-
 int UIManager::OpenCount(const std::string& viewName) const
 {
     return static_cast<int>(std::count_if(requests.begin(), requests.end(),
                                           [&](const Request& r) { return r.View == viewName; }));
-}
-
-const ViewInfo* UIManager::RegisteredView(const std::string& viewName)
-{
-    const Factory* f = FactoryOf(viewName);
-    return f ? f->info : nullptr;
 }
 
 BaseUIView* UIManager::OpenView(const Factory& factory, const std::any& data)
@@ -275,37 +249,15 @@ BaseUIView* UIManager::OpenView(const Factory& factory, const std::any& data)
     return view;
 }
 
-BaseUIView* UIManager::OpenUI(const std::string& viewName, const std::any& data)
+void UIManager::CloseUI(std::type_index type)
 {
-    const Factory* f = FactoryOf(viewName);
-    if (!f) {
-        requests.push_back({viewName, data});
-        Dbg::LogError("UIManager: the view " + viewName + " is missing");
-        return nullptr;
-    }
-    return OpenView(*f, data);
-}
-
-BaseUIView* UIManager::GetUI(const std::string& viewName) const
-{
-    return FindByName(viewName);
-}
-
-BaseUIView* UIManager::GetShowingUI(const std::string& viewName) const
-{
-    BaseUIView* v = FindByName(viewName);
-    return v && v->IsShowing ? v : nullptr;
-}
-
-void UIManager::CloseUI(const std::string& viewName)
-{
-    if (BaseUIView* v = FindByName(viewName))
+    if (BaseUIView* v = Find(type))
         v->OnExitStage();
 }
 
-void UIManager::HideUI(const std::string& viewName)
+void UIManager::HideUI(std::type_index type)
 {
-    if (BaseUIView* v = FindByName(viewName))
+    if (BaseUIView* v = Find(type))
         v->OnHide();
 }
 
@@ -320,7 +272,7 @@ void UIManager::ClearAll()
 {
     for (BaseUIView* v : std::vector<BaseUIView*>(order))
         if (!v->CacheUI())
-            CloseUI(v->ViewName());
+            CloseUI(typeid(*v));
 }
 
 engine::RoutineHandle UIManager::StartUIRoutine(engine::Routine routine)

@@ -67,40 +67,16 @@ public:
         if (BaseUIView* v = Find(typeid(T)); v && !v->Disposed())
             v->OnExitStage();
     }
-    void CloseUI(const std::string& viewName);
+    // The registered view of that type (a view closing itself, ClearAll): OnExitStage.
+    void CloseUI(std::type_index type);
     template <class T>
     void HideUI()
     {
         if (BaseUIView* v = Find(typeid(T)))
             v->OnHide();
     }
-    void HideUI(const std::string& viewName);
-
-    // --- by name: only where the name is data (a view closing itself, the gallery's list) and
-    // for the screens the model seam opens before their class exists ---
-    // Registers a view class (done by the first typed open) so it can be found by its name.
-    template <class T>
-    static const Factory& RegisterViewType()
-    {
-        static_assert(std::is_base_of_v<BaseUIView, T>);
-        auto& f = Factories();
-        auto it = f.find(typeid(T));
-        if (it == f.end()) {
-            const ViewInfo& info = T::Info();
-            it = f.emplace(typeid(T), Factory{typeid(T), &info, [] {
-                                                  return std::unique_ptr<BaseUIView>(std::make_unique<T>());
-                                              }}).first;
-            Names().emplace(info.name, typeid(T));  // the first class of a name keeps it
-        }
-        return it->second;
-    }
-    // The registration of a view class by its name, if it has been registered.
-    static const ViewInfo* RegisteredView(const std::string& viewName);
-    // Opens a registered view by class name; an unknown name is logged as missing and
-    // changes nothing. Returns the view or nullptr.
-    BaseUIView* OpenUI(const std::string& viewName, const std::any& data = {});
-    BaseUIView* GetUI(const std::string& viewName) const;
-    BaseUIView* GetShowingUI(const std::string& viewName) const;
+    // The registered view of that type: OnHide.
+    void HideUI(std::type_index type);
 
     void OnChangeLanguage();
     // Closes every registered view that is not cached (hidden or showing alike).
@@ -163,11 +139,22 @@ private:
     uikit::GComponent* CreateMainCom(const ViewInfo& info);
     BaseUIView* OpenView(const Factory& factory, const std::any& data);
     BaseUIView* Find(std::type_index type) const;
-    BaseUIView* FindByName(const std::string& viewName) const;
 
+    // The factory of a view class, made by its first typed open.
+    template <class T>
+    static const Factory& RegisterViewType()
+    {
+        static_assert(std::is_base_of_v<BaseUIView, T>);
+        auto& f = Factories();
+        auto it = f.find(typeid(T));
+        if (it == f.end()) {
+            it = f.emplace(typeid(T), Factory{typeid(T), &T::Info(), [] {
+                                                  return std::unique_ptr<BaseUIView>(std::make_unique<T>());
+                                              }}).first;
+        }
+        return it->second;
+    }
     static std::map<std::type_index, Factory>& Factories();
-    static std::map<std::string, std::type_index>& Names();
-    static const Factory* FactoryOf(const std::string& viewName);
 
     bool initialised = false;
     std::map<std::type_index, std::unique_ptr<BaseUIView>> views;

@@ -1,6 +1,6 @@
 #include "GameFixture.h"
-#include "game/board/AutoPlayer.h"
 #include "game/infra/MsgDefine.h"
+#include "game/level/AutoPlayer.h"
 
 using namespace boardtest;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/config/CoreUtils.h"
 #include "wire/Ciphers.h"
-#include "game/net/CoreUtils.h"
 
 using CoreUtils::Utils;
 

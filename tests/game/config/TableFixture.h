@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "game/config/CoreUtils.h"
 #include "game/config/XlsxJsonStructure.h"
-#include "game/net/CoreUtils.h"
 
 class TempResources {
 public:

@@ -21,10 +21,10 @@
 #include "engine/World.h"
 #include "engine/audio/Audio.h"
 #include "engine/resources/ResourceStore.h"
+#include "game/config/CoreUtils.h"
 #include "game/config/XlsxJsonStructure.h"
 #include "game/infra/AssetBundleManager.h"
 #include "game/infra/ResourceManager.h"
-#include "game/net/CoreUtils.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 
 namespace mediatest {

@@ -1,7 +1,7 @@
 // The packs and tables the build made, as the game reads them: every pack loads, every sound of
 // the sound table plays (headless: reports its length) and every effect model parses.
 #include "MediaGameFixture.h"
-#include "game/infra/SoundController.h"
+#include "game/playerdata/SoundController.h"
 
 using namespace mediatest;
 

@@ -1,5 +1,5 @@
 #include "MediaGameFixture.h"
-#include "game/infra/SoundController.h"
+#include "game/playerdata/SoundController.h"
 
 using namespace mediatest;
 

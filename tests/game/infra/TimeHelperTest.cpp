@@ -8,10 +8,10 @@
 
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
-#include "game/infra/TimeHelper.h"
 #include "game/localisation/LanguageData.h"
 #include "game/localisation/PlatformLanguage.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+#include "game/playerdata/TimeHelper.h"
 #include "tests/game/config/TableFixture.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 #include "../board/GameFixture.h"
-#include "game/board/AutoPlayer.h"
+#include "game/level/AutoPlayer.h"
 #include "game/level/PlayerGuideManager.h"
 #include "game/net/NetManager.h"
 

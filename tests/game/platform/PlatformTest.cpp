@@ -9,6 +9,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "game/localisation/PlatformLanguage.h"
 #include "game/platform/AdController.h"
 #include "game/platform/AnalysisController.h"
 #include "game/platform/CrossAndroid.h"
@@ -136,6 +137,8 @@ TEST_F(PlatformFixture, LanguageAndCountryComeFromTheHostText)
         Start(true, c.text);
         EXPECT_EQ(PlatformController::Language(), c.language) << c.text;
         EXPECT_EQ(PlatformController::Country(), c.country) << c.text;
+        // The device language the texts follow is the host's too.
+        EXPECT_EQ(PlatformLanguage::LanguageAndCountry(), std::string(c.language) + "_" + c.country) << c.text;
     }
     EXPECT_TRUE(Logged("vossik LanguageAndCountry : ja"));
 }

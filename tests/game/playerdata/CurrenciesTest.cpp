@@ -1,12 +1,13 @@
 #include "PlayerDataFixture.h"
-#include "game/board/ControlManager.h"
-#include "game/infra/TimeHelper.h"
+#include "game/level/ControlManager.h"
 #include "game/level/GameManager.h"
+#include "game/net/HttpInfo.h"
 #include "game/playerdata/CashInfo.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
+#include "game/playerdata/TimeHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,21 @@ protected:
         energy().SyncGetTime();
     }
 };
+
+TEST_F(Energy, AnAccountCopyFromTheServerRestartsTheCountdown)
+{
+    Login(4, 5, 60000, 60000);
+    world->StepSeconds(10);
+    EXPECT_NEAR(energy().GetLeftTime(), 50000, 50);
+    HttpInfo::LoginInfo info;
+    info.Strength = 3;
+    info.Strength_ = 5;
+    info.Milliseconds = 20000;
+    info.Milliseconds_ = 60000;
+    UserInfo::CopyAccountState(info);
+    EXPECT_EQ(energy().GetPlayerFrequency(), 3);
+    EXPECT_NEAR(energy().GetLeftTime(), 20000, 50);
+}
 
 TEST_F(Energy, APointFallsDueAndTheRefillStopsAtTheCap)
 {

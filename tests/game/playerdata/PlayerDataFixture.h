@@ -7,10 +7,10 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "game/config/ConfigManager.h"
+#include "game/config/CoreUtils.h"
 #include "game/config/XlsxJsonStructure.h"
 #include "game/infra/Messenger.h"
 #include "game/localisation/LanguageData.h"
-#include "game/net/CoreUtils.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 

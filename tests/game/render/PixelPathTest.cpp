@@ -12,9 +12,9 @@
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
-#include "game/board/ControlManager.h"
-#include "game/board/MapManager.h"
 #include "game/entry/PlayLevel.h"
+#include "game/level/ControlManager.h"
+#include "game/level/MapManager.h"
 #include "game/playerdata/BackGroundInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/stage/GameViewManager.h"
@@ -48,7 +48,10 @@ double Rmse(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     return std::sqrt(sum / (a.size() / 4 * 3));
 }
 
-// The frame as it is now, drawn once by SDL's renderer and once by the cached path.
+// The frame as it is now, drawn once by SDL's renderer and once by the cached path. The cached
+// path hands its shapes to SDL's rasteriser here too: its own are anti-aliased, which no hard
+// edge matches (against SDL's they differ by 0.9 % on the advert screens, 0.5 % on the stage,
+// all of it on the shapes' edges); the shape tests hold them to an exact rasterisation.
 double Compare(engine::Renderer& r)
 {
     r.SetPixelPath(engine::PixelPath::Sdl);
@@ -57,7 +60,9 @@ double Compare(engine::Renderer& r)
     if (const char* dir = std::getenv("VOSSIK_PIXELPATH_DUMP"))
         r.SavePng(std::string(dir) + "/last_sdl.png");
     r.SetPixelPath(engine::PixelPath::Cached);
+    r.SetShapeMasks(false);
     r.RenderFrame();
+    r.SetShapeMasks(true);
     if (const char* dir = std::getenv("VOSSIK_PIXELPATH_DUMP"))
         r.SavePng(std::string(dir) + "/last_cached.png");
     return Rmse(reference, r.ReadPixels());

@@ -78,7 +78,7 @@ TEST_F(CurrencyScreens, ThePropOfferOpensTheShopWhenCoinsAreShortAndElseBuysOneU
     auto& gm = GameManager::Instance();
     gm.IsPause = false;
     Props().OnPropNumChange(2, -3);
-    Props().CheckShowGetUI(2);  // the player data's own way in, by the view's name
+    Props().CheckShowGetUI(2);  // the player data's own way in, through the model seam
     ASSERT_TRUE(Showing<GetPropUI_UIView>());
     EXPECT_TRUE(gm.IsPause);
     auto& offer = *Main<Menu::GUI_GetPropUI, GetPropUI_UIView>().m_MainUI;

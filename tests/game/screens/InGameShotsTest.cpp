@@ -5,115 +5,42 @@
 // the screen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <memory>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
-#include <unistd.h>
-
-#include "engine/KeyValueStore.h"
-#include "engine/World.h"
-#include "engine/platform/Platform.h"
-#include "engine/render/Renderer.h"
+#include "StageFixture.h"
 #include "game/level/GameManager.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
-#include "game/localisation/PlatformLanguage.h"
-#include "game/screens/ModelViewsUI.h"
 #include "game/screens/ingame/PauseUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/stage/GameViewManager.h"
-#include "game/entry/PlayLevel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
-#include "uikit/GRoot.h"
 
 namespace {
 
-struct Aspect {
-    const char* name;
-    int w, h;
-};
+using stageshots::Aspect;
 
-class Shots {
-public:
-    Shots(const Aspect& a, const std::string& lang) : aspect(a)
-    {
-        PlatformLanguage::SetOverride(lang);
-        storeFile = std::filesystem::temp_directory_path() / ("vossik-shots-" + std::to_string(::getpid()) + ".sqlite");
-        std::filesystem::remove(storeFile);
-        store = std::make_unique<engine::KeyValueStore>(storeFile.string());
-        world = std::make_unique<engine::World>();
-        world->SetStore(store.get());
-        world->input().screenSize = {static_cast<float>(a.w), static_cast<float>(a.h)};
-        platform = engine::CreateHeadlessPlatform();
-        renderer = engine::Renderer::CreateHeadless(a.w, a.h);
-        renderer->Attach(*world);
-        renderer->SetDrawEveryFrame(false);
-        screens::InstallModelViews();
-        std::string error;
-        ready = playlevel::PrepareStage(*world, *platform, renderer.get(), error);
-        EXPECT_TRUE(ready) << error;
-        dir = std::filesystem::path("screenshots/ingame") / a.name;
-        std::filesystem::create_directories(dir);
-        tag = lang.substr(0, 2);
-    }
-    ~Shots()
-    {
-        PlatformLanguage::SetOverride({});
-        renderer.reset();
-        world.reset();
-        store.reset();
-        std::filesystem::remove(storeFile);
-    }
-
-    void Seconds(double s) { world->StepSeconds(s); }
-    bool Until(const std::function<bool()>& done, double limit)
-    {
-        for (double t = 0; t < limit; t += 1.0 / 60) {
-            if (done())
-                return true;
-            world->Step();
-        }
-        return done();
-    }
-    void Shot(const std::string& what)
-    {
-        renderer->RenderFrame();
-        std::string error;
-        const auto file = dir / (what + "_" + tag + ".png");
-        EXPECT_TRUE(renderer->SavePng(file.string(), &error)) << error;
-        // Nothing of a screen's main panel reaches out of the screen.
-        const auto& root = uikit::GRoot::Instance();
-        for (const char* view : {"SettlementUI_UIView", "ReviveUI_UIView", "PauseUI_UIView"})
-            if (BaseUIView* v = UIManager::Instance().GetShowingUI(view)) {
-                const engine::Rect b = v->MainCom()->GetChildAt(1)->RootBounds();
-                EXPECT_GE(b.x, -2) << what << " " << aspect.name;
-                EXPECT_GE(b.y, -2) << what << " " << aspect.name;
-                EXPECT_LE(b.x + b.w, root.width() + 2) << what << " " << aspect.name;
-                EXPECT_LE(b.y + b.h, root.height() + 2) << what << " " << aspect.name;
-            }
-    }
-
-    Aspect aspect;
-    std::filesystem::path storeFile;
-    std::unique_ptr<engine::KeyValueStore> store;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<engine::Platform> platform;
-    std::unique_ptr<engine::Renderer> renderer;
-    std::filesystem::path dir;
-    std::string tag;
-    bool ready = false;
-};
+// The main panels of the end-of-level screens showing now: none may reach out of the screen.
+std::vector<uikit::GObject*> ShowingPanels()
+{
+    std::vector<uikit::GObject*> panels;
+    const UIManager& ui = UIManager::Instance();
+    for (BaseUIView* v : std::initializer_list<BaseUIView*>{
+             ui.GetShowingUI<SettlementUI_UIView>(), ui.GetShowingUI<ReviveUI_UIView>(), ui.GetShowingUI<PauseUI_UIView>()})
+        if (v)
+            panels.push_back(v->MainCom()->GetChildAt(1));
+    return panels;
+}
 
 void ShootAll(const Aspect& a, const std::string& lang)
 {
-    Shots s(a, lang);
+    stageshots::StageShots s(a, lang, "ingame");
     if (!s.ready)
         return;
     UIManager& ui = UIManager::Instance();
@@ -139,7 +66,7 @@ void ShootAll(const Aspect& a, const std::string& lang)
     // The built-in player's pace sets the stars (three on a quiet machine); a win has at least one.
     EXPECT_GE(ui.GetShowingUI<SettlementUI_UIView>()->StarCount(), 1);
     s.Seconds(1.45);
-    s.Shot("win");
+    s.Shot("win", ShowingPanels());
     ui.ClearAll();
     s.Seconds(0.2);
 
@@ -150,10 +77,10 @@ void ShootAll(const Aspect& a, const std::string& lang)
     game.GameTime = 0.2f;
     ASSERT_TRUE(s.Until([&] { return ui.GetShowingUI<ReviveUI_UIView>() != nullptr; }, 2));
     s.Seconds(1.2);
-    s.Shot("revive");
+    s.Shot("revive", ShowingPanels());
     ASSERT_TRUE(s.Until([&] { return ui.GetShowingUI<SettlementUI_UIView>() != nullptr; }, 8));
     s.Seconds(0.6);
-    s.Shot("lose");
+    s.Shot("lose", ShowingPanels());
     ui.ClearAll();
     s.Seconds(0.2);
 
@@ -166,19 +93,19 @@ void ShootAll(const Aspect& a, const std::string& lang)
         top->m_StopBtn->LocalToRoot({top->m_StopBtn->width() / 2, top->m_StopBtn->height() / 2}));
     ASSERT_TRUE(s.Until([&] { return ui.GetShowingUI<PauseUI_UIView>() != nullptr; }, 1));
     s.Seconds(0.6);
-    s.Shot("pause");
+    s.Shot("pause", ShowingPanels());
 }
 
 TEST(InGameShots, EveryAspectInEnglish)
 {
-    for (const Aspect& a : {Aspect{"9x16", 1080, 1920}, Aspect{"9x21", 1080, 2520}, Aspect{"3x4", 1440, 1920}})
+    for (const Aspect& a : stageshots::Aspects)
         ShootAll(a, "en_US");
 }
 
 TEST(InGameShots, TheOtherLanguagesAtNineBySixteen)
 {
-    for (const char* lang : {"id_ID", "ja_JP", "ko_KR", "ru_RU"})
-        ShootAll(Aspect{"9x16", 1080, 1920}, lang);
+    for (const char* lang : stageshots::OtherLanguages)
+        ShootAll(stageshots::Aspects[0], lang);
 }
 
 }  // namespace

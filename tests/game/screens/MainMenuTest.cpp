@@ -11,8 +11,12 @@
 #include "game/infra/MsgDefine.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+#include "game/screens/menu/LotteryUI_UIView.h"
 #include "game/screens/menu/MainMenu_UIView.h"
-#include "game/screens/menu/MenuScreens.h"
+#include "game/screens/menu/PiggyBankUI_UIView.h"
+#include "game/screens/menu/SettingUI_UIView.h"
+#include "game/screens/menu/ShopUI_UIView.h"
+#include "game/screens/menu/TaskUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
 #include "game/localisation/LanguageData.h"
@@ -41,7 +45,6 @@ protected:
         const auto dir = std::filesystem::temp_directory_path() / ("vossik-board-" + std::to_string(::getpid()));
         json texts = json::array({{{"Key", "关卡{0}"}, {"English", "Level {0}"}},
                                   {{"Key", "敬请期待。。。"}, {"English", "More levels coming soon..."}}});
-        texts.push_back({{"Key", MainMenu_UIView::Shop.soonKey}, {"English", "The shop opens soon."}});
         std::ofstream(dir / "Jsons" / XlsxJsonStructureLoader::FileName("LanguageInfo"))
             << CoreUtils::Utils::AESEncrypt(json{{"data", texts}}.dump()).value();
         LanguageData::Reload();
@@ -122,28 +125,35 @@ TEST_F(MainMenu, OnTheLastLevelPlaySaysMoreAreComingAndWithoutEnergyItAsksForThe
     EXPECT_FALSE(UIManager::Instance().GetShowingUI<GameStage_UIView>());
 }
 
-TEST_F(MainMenu, TheMenuButtonsOpenTheirScreensAndOneNotInTheGameYetSaysSo)
+template <class T>
+bool Showing()
 {
-    menuscreens::RegisterViews();
+    return UIManager::Instance().IsShowing<T>();
+}
+template <class T>
+void Close()
+{
+    UIManager::Instance().CloseUI<T>();
+}
+
+TEST_F(MainMenu, TheMenuButtonsOpenTheirScreens)
+{
     struct Case {
         uikit::GObject* button;
         const char* view;
+        bool (*showing)();
+        void (*close)();
     };
-    const Case cases[] = {{Com().m_SettingBtn, "SettingUI_UIView"},
-                          {Com().m_TaskBtn, "TaskUI_UIView"},
-                          {Com().m_GiftBtn, "PiggyBankUI_UIView"},
-                          {Com().m_LotteryBtn, "LotteryUI_UIView"}};
+    const Case cases[] = {{Com().m_SettingBtn, "SettingUI_UIView", Showing<SettingUI_UIView>, Close<SettingUI_UIView>},
+                          {Com().m_TaskBtn, "TaskUI_UIView", Showing<TaskUI_UIView>, Close<TaskUI_UIView>},
+                          {Com().m_GiftBtn, "PiggyBankUI_UIView", Showing<PiggyBankUI_UIView>, Close<PiggyBankUI_UIView>},
+                          {Com().m_LotteryBtn, "LotteryUI_UIView", Showing<LotteryUI_UIView>, Close<LotteryUI_UIView>},
+                          {Com().m_ShopBtn, "ShopUI_UIView", Showing<ShopUI_UIView>, Close<ShopUI_UIView>}};
     for (const Case& c : cases) {
         Press(*c.button);
-        EXPECT_TRUE(UIManager::Instance().GetShowingUI(c.view)) << c.view;
-        UIManager::Instance().CloseUI(c.view);
+        EXPECT_TRUE(c.showing()) << c.view;
+        c.close();
     }
-    const bool shopBuilt = UIManager::RegisteredView(MainMenu_UIView::Shop.view) != nullptr;
-    Press(*Com().m_ShopBtn);
-    if (shopBuilt)
-        EXPECT_TRUE(UIManager::Instance().GetShowingUI(MainMenu_UIView::Shop.view));
-    else
-        EXPECT_EQ(Tips(), std::vector<std::string>{"The shop opens soon."});
 }
 
 }  // namespace

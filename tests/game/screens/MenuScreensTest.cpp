@@ -4,12 +4,12 @@
 #include <thread>
 
 #include "MenuScreenFixture.h"
-#include "game/infra/SoundController.h"
 #include "game/playerdata/BackGroundInfo.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PigBankInfo.h"
 #include "game/playerdata/PlayerPropInfo.h"
 #include "game/playerdata/PlayerTaskInfo.h"
+#include "game/playerdata/SoundController.h"
 #include "game/playerdata/StarBoxInfo.h"
 #include "game/screens/menu/GetThemeUI_UIView.h"
 #include "game/screens/menu/OpenBoxUI_UIView.h"

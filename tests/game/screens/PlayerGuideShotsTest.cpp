@@ -5,80 +5,28 @@
 // its text stays on the screen.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 
-#include <unistd.h>
-
-#include "engine/KeyValueStore.h"
-#include "engine/World.h"
-#include "engine/platform/Platform.h"
-#include "engine/render/Renderer.h"
-#include "game/board/MapManager.h"
+#include "StageFixture.h"
+#include "game/level/MapManager.h"
 #include "game/board/Tile.h"
-#include "game/localisation/PlatformLanguage.h"
 #include "game/playerdata/PlayerSettingComponent.h"
-#include "game/screens/ModelViewsUI.h"
 #include "game/screens/ingame/PlayerGuideUI_UIView.h"
 #include "game/screens/menu/GuideUI_UIView.h"
 #include "game/stage/GameViewManager.h"
-#include "game/entry/PlayLevel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/bindings/GameStage/GameStageBinder.h"
 #include "game/ui/bindings/Menu/MenuBinder.h"
-#include "uikit/GRoot.h"
 
 namespace {
 
 using Type = PlayerGuideUI_UIView::GuideType;
+using stageshots::Aspect;
 
-struct Aspect {
-    const char* name;
-    int w, h;
-};
-
-class GuideShots {
+class GuideShots : public stageshots::StageShots {
 public:
-    GuideShots(const Aspect& a, const std::string& lang) : aspect(a), tag(lang.substr(0, 2))
-    {
-        PlatformLanguage::SetOverride(lang);
-        storeFile = std::filesystem::temp_directory_path() / ("vossik-guideshots-" + std::to_string(::getpid()) + ".sqlite");
-        std::filesystem::remove(storeFile);
-        store = std::make_unique<engine::KeyValueStore>(storeFile.string());
-        world = std::make_unique<engine::World>();
-        world->SetStore(store.get());
-        world->input().screenSize = {static_cast<float>(a.w), static_cast<float>(a.h)};
-        platform = engine::CreateHeadlessPlatform();
-        renderer = engine::Renderer::CreateHeadless(a.w, a.h);
-        renderer->Attach(*world);
-        renderer->SetDrawEveryFrame(false);
-        screens::InstallModelViews();
-        std::string error;
-        ready = playlevel::PrepareStage(*world, *platform, renderer.get(), error);
-        EXPECT_TRUE(ready) << error;
-        dir = std::filesystem::path("screenshots/guide") / a.name;
-        std::filesystem::create_directories(dir);
-    }
-    ~GuideShots()
-    {
-        PlatformLanguage::SetOverride({});
-        renderer.reset();
-        world.reset();
-        store.reset();
-        std::filesystem::remove(storeFile);
-    }
+    GuideShots(const Aspect& a, const std::string& lang) : StageShots(a, lang, "guide") {}
 
-    bool Until(const std::function<bool()>& done, double limit)
-    {
-        for (double t = 0; t < limit; t += 1.0 / 60) {
-            if (done())
-                return true;
-            world->Step();
-        }
-        return done();
-    }
     static int Shown()
     {
         auto* v = UIManager::Instance().GetShowingUI<PlayerGuideUI_UIView>();
@@ -89,31 +37,7 @@ public:
         const Tile* t = MapManager::Instance().GetTile(id);
         GameViewManager::Instance().OnTileClick(t->X, t->Y);
     }
-    void Shot(const std::string& what, std::initializer_list<uikit::GObject*> texts = {})
-    {
-        renderer->RenderFrame();
-        std::string error;
-        EXPECT_TRUE(renderer->SavePng((dir / (what + "_" + tag + ".png")).string(), &error)) << error;
-        const auto& root = uikit::GRoot::Instance();
-        for (uikit::GObject* t : texts) {
-            const engine::Rect b = t->RootBounds();
-            EXPECT_GE(b.x, -2) << what << " " << aspect.name << " " << t->name;
-            EXPECT_GE(b.y, -2) << what << " " << aspect.name << " " << t->name;
-            EXPECT_LE(b.x + b.w, root.width() + 2) << what << " " << aspect.name << " " << t->name;
-            EXPECT_LE(b.y + b.h, root.height() + 2) << what << " " << aspect.name << " " << t->name;
-        }
-    }
     Menu::GUI_PlayerGuideUI& Com() { return *UIManager::Instance().GetShowingUI<PlayerGuideUI_UIView>()->GuideUI(); }
-
-    Aspect aspect;
-    std::string tag;
-    std::filesystem::path storeFile;
-    std::unique_ptr<engine::KeyValueStore> store;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<engine::Platform> platform;
-    std::unique_ptr<engine::Renderer> renderer;
-    std::filesystem::path dir;
-    bool ready = false;
 };
 
 void ShootAll(const Aspect& a, const std::string& lang)
@@ -164,14 +88,14 @@ void ShootAll(const Aspect& a, const std::string& lang)
 
 TEST(PlayerGuideShots, EveryAspectInEnglish)
 {
-    for (const Aspect& a : {Aspect{"9x16", 1080, 1920}, Aspect{"9x21", 1080, 2520}, Aspect{"3x4", 1440, 1920}})
+    for (const Aspect& a : stageshots::Aspects)
         ShootAll(a, "en_US");
 }
 
 TEST(PlayerGuideShots, TheOtherLanguagesAtNineBySixteen)
 {
-    for (const char* lang : {"id_ID", "ja_JP", "ko_KR", "ru_RU"})
-        ShootAll(Aspect{"9x16", 1080, 1920}, lang);
+    for (const char* lang : stageshots::OtherLanguages)
+        ShootAll(stageshots::Aspects[0], lang);
 }
 
 }  // namespace

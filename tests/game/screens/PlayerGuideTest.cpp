@@ -5,17 +5,13 @@
 // goes through the UI root as a finger's would.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
-#include "engine/KeyValueStore.h"
+#include "StageFixture.h"
 #include "engine/World.h"
-#include "engine/platform/Platform.h"
-#include "game/board/MapManager.h"
+#include "game/level/MapManager.h"
 #include "game/board/Tile.h"
 #include "game/level/GameManager.h"
 #include "game/level/PlayerGuideManager.h"
@@ -43,43 +39,20 @@ class Guide : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PlatformLanguage::SetOverride("en");
-        storeFile = std::filesystem::temp_directory_path() /
-                    ("vossik-guide-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sqlite");
-        std::filesystem::remove(storeFile);
-        store = std::make_unique<engine::KeyValueStore>(storeFile.string());
-        world = std::make_unique<engine::World>();
-        world->SetStore(store.get());
-        world->input().screenSize = {1080, 1920};
-        platform = engine::CreateHeadlessPlatform();
-        screens::InstallModelViews();
-        std::string error;
-        ASSERT_TRUE(playlevel::PrepareStage(*world, *platform, nullptr, error)) << error;
+        const std::string tag = std::string("guide-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        stage = std::make_unique<stageshots::StageWorld>(stageshots::Aspects[0], "en", tag, false);
+        ASSERT_TRUE(stage->ready);
+        world = stage->world.get();
     }
-    void TearDown() override
-    {
-        PlatformLanguage::SetOverride({});
-        world.reset();
-        store.reset();
-        std::filesystem::remove(storeFile);
-    }
+    void TearDown() override { stage.reset(); }
 
     void Start(int level)
     {
         std::string error;
         ASSERT_TRUE(playlevel::StartLevel(level, false, error)) << error;
     }
-    void Seconds(double s) { world->StepSeconds(s); }
-    bool Until(const std::function<bool()>& done, double limit)
-    {
-        for (double t = 0; t < limit; t += 1.0 / 60) {
-            if (done())
-                return true;
-            world->Step();
-        }
-        return done();
-    }
+    void Seconds(double s) { stage->Seconds(s); }
+    bool Until(const std::function<bool()>& done, double limit) { return stage->Until(done, limit); }
     PlayerGuideUI_UIView* View() { return UIManager::Instance().GetShowingUI<PlayerGuideUI_UIView>(); }
     int Shown() { return View() ? View()->GuideTypeShown() : -1; }
     Menu::GUI_PlayerGuideUI& Com() { return *View()->GuideUI(); }
@@ -96,10 +69,8 @@ protected:
         return h && h->x1 == TileOf(id1).X && h->y1 == TileOf(id1).Y && h->x2 == TileOf(id2).X && h->y2 == TileOf(id2).Y;
     }
 
-    std::filesystem::path storeFile;
-    std::unique_ptr<engine::KeyValueStore> store;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<engine::Platform> platform;
+    std::unique_ptr<stageshots::StageWorld> stage;
+    engine::World* world = nullptr;
 };
 
 TEST_F(Guide, LevelOneGuidesFivePairsWithTheHandThenFreesTheBoardAndTheClock)

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/World.h"
-#include "game/board/ControlManager.h"
 #include "game/infra/TimerManager.h"
+#include "game/level/ControlManager.h"
 #include "game/level/GameManager.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/stage/LineDrawer.h"

@@ -1,8 +1,8 @@
 #include "StageFixture.h"
 
-#include "game/board/MapManager.h"
-#include "game/infra/MsgDefine.h"
 #include "game/entry/PlayLevel.h"
+#include "game/infra/MsgDefine.h"
+#include "game/level/MapManager.h"
 
 namespace stagetest {
 namespace {

@@ -1,13 +1,13 @@
 // The screens' side of the model seam: what a model asks for opens the screen of that type.
 #include "UiTestFixture.h"
+#include "game/core/ConfirmUIData.h"
 #include "game/level/GameSettlementEnum.h"
 #include "game/screens/ModelViewsUI.h"
-#include "game/playerdata/ConfirmUIData.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
-#include "game/ui/GameBackUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/screens/menu/WaitUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
+#include "game/ui/GameBackUI_UIView.h"
 #include "uikit/UIPackage.h"
 
 namespace {

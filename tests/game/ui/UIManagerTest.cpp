@@ -146,14 +146,9 @@ TEST(UIManager, AViewWithoutAComponentIsReportedAndChangesNothing)
     const int children = uikit::GRoot::Instance().numChildren();
     EXPECT_EQ(m.OpenUI<Nothing_UIView>(), nullptr);
     EXPECT_TRUE(UiGameFixture::Logged("has empty type error : GUI_Nothing"));
-    EXPECT_EQ(m.OpenUI("ShopSomething_UIView"), nullptr);
-    EXPECT_TRUE(UiGameFixture::Logged("ShopSomething_UIView is missing"));
     EXPECT_EQ(m.ViewCount(), views);
     EXPECT_EQ(uikit::GRoot::Instance().numChildren(), children);
     EXPECT_EQ(m.GetUI<Nothing_UIView>(), nullptr);
-    // A registered view opens by its name.
-    UIManager::RegisterViewType<GameBackUI_UIView>();
-    EXPECT_NE(m.OpenUI("GameBackUI_UIView"), nullptr);
 }
 
 TEST(UIManager, PackagesAreLoadedAndBoundInOrder)

@@ -87,7 +87,12 @@ uikit::GObject* FindByPath(const std::string& path)
     if (!UIManager::HasInstance())
         return nullptr;
     const auto slash = path.find('/');
-    BaseUIView* view = UIManager::Instance().GetShowingUI(path.substr(0, slash));
+    // The path's first part is a view's name, as scripts write it.
+    const std::string name = path.substr(0, slash);
+    BaseUIView* view = nullptr;
+    for (BaseUIView* v : UIManager::Instance().ShowingViews())
+        if (v->ViewName() == name)
+            view = v;
     if (!view || !view->MainCom())
         return nullptr;
     if (slash == std::string::npos)

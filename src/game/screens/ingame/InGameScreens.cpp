@@ -1,10 +1,6 @@
 #include "game/screens/ingame/InGameScreens.h"
 
 #include "game/infra/Dbg.h"
-#include "game/screens/ingame/PauseUI_UIView.h"
-#include "game/screens/ingame/ReviveUI_UIView.h"
-#include "game/screens/ingame/SettlementUI_UIView.h"
-#include "game/ui/UIManager.h"
 
 namespace ingamescreens {
 
@@ -16,13 +12,6 @@ GameSettlementEnum SettlementOf(const std::any& data)
         return static_cast<GameSettlementEnum>(*n);
     Dbg::LogError("the level end screens were opened without a level end; read as the time running out");
     return GameSettlementEnum::Lose_TimeDown;
-}
-
-void RegisterViews()
-{
-    UIManager::RegisterViewType<SettlementUI_UIView>();
-    UIManager::RegisterViewType<ReviveUI_UIView>();
-    UIManager::RegisterViewType<PauseUI_UIView>();
 }
 
 }  // namespace ingamescreens

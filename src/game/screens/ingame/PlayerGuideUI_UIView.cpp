@@ -3,10 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "game/board/MapManager.h"
 #include "game/board/Tile.h"
 #include "game/config/ConfigManager.h"
 #include "game/level/GameManager.h"
+#include "game/level/MapManager.h"
 #include "game/level/PlayerGuideManager.h"
 #include "game/localisation/LanguageData.h"
 #include "game/platform/AnalysisController.h"

@@ -1,7 +1,7 @@
 // The confirm dialog: a one-button message for failures and results (a ConfirmUIData).
 #pragma once
 
-#include "game/playerdata/ConfirmUIData.h"
+#include "game/core/ConfirmUIData.h"
 #include "game/ui/BaseUIView.h"
 
 class ConfirmUI_UIView : public BaseUIView {

@@ -17,6 +17,7 @@
 #include "game/screens/menu/LotteryUI_UIView.h"
 #include "game/screens/menu/PiggyBankUI_UIView.h"
 #include "game/screens/menu/SettingUI_UIView.h"
+#include "game/screens/menu/ShopUI_UIView.h"
 #include "game/screens/menu/TaskUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/stage/GameStage_UIView.h"
@@ -59,7 +60,7 @@ void MainMenu_UIView::OnShown()
     UIHelper::SetCoinCom(com->m_CashCom, -1);
     UIHelper::SetFrquencyCom(com->m_FrequencyCom);
     com->m_OpenEffect->Play();
-    com->m_ShopBtn->onClick.Set([] { OpenTarget(Shop); });
+    com->m_ShopBtn->onClick.Set([] { Open<ShopUI_UIView>(); });
     com->m_LotteryBtn->m_Loop->Play(-1, 0);
     AdController::HideBannerAd();
     listeners.clear();
@@ -125,16 +126,6 @@ void MainMenu_UIView::Open()
 {
     if (!UIManager::Instance().IsShowing<T>())
         UIManager::Instance().OpenUI<T>();
-}
-
-void MainMenu_UIView::OpenTarget(const MenuTarget& target)
-{
-    UIManager& ui = UIManager::Instance();
-    if (ui.GetShowingUI(target.view))
-        return;
-    // A screen that is not in the game yet says so instead of doing nothing.
-    if (!ui.OpenUI(target.view))
-        TipUI_UIView::Tip(LanguageData::GetLocalization(target.soonKey));
 }
 
 void MainMenu_UIView::OnPlay()

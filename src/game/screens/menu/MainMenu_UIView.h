@@ -31,17 +31,8 @@ public:
     void RefreshCoins();
     void RefreshLotteryDot();
 
-    // The screens behind the menu buttons, and the tip a button shows while its screen is not
-    // in the game yet (opened by name until its class is linked in).
-    struct MenuTarget {
-        const char* view;     // "ShopUI_UIView"
-        const char* soonKey;  // language key of the tip
-    };
-    static constexpr MenuTarget Shop{"ShopUI_UIView", "商店即将开放"};
-
 private:
     Menu::GUI_MainMenu* Com() const;
-    static void OpenTarget(const MenuTarget& target);
     template <class T>
     static void Open();
     void StartLevel();

@@ -1,8 +1,8 @@
 #include "game/screens/menu/SettingUI_UIView.h"
 
-#include "game/infra/SoundController.h"
 #include "game/platform/AdController.h"
 #include "game/platform/AnalysisController.h"
+#include "game/playerdata/SoundController.h"
 #include "game/screens/menu/GuideUI_UIView.h"
 #include "game/screens/menu/ThemeUI_UIView.h"
 #include "game/ui/UIExtension.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/core/ConfirmUIData.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/NetManager.h"
 #include "game/screens/menu/CionBackUI_UIView.h"
-#include "game/playerdata/ConfirmUIData.h"
 #include "game/screens/menu/ConfirmUI_UIView.h"
 #include "game/screens/menu/TipUI_UIView.h"
 #include "game/ui/UIExtension.h"

@@ -1,4 +1,4 @@
-#include "game/infra/TimeHelper.h"
+#include "game/playerdata/TimeHelper.h"
 
 #include "engine/Time.h"
 #include "game/infra/Format.h"

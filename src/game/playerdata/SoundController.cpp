@@ -1,4 +1,4 @@
-#include "game/infra/SoundController.h"
+#include "game/playerdata/SoundController.h"
 
 #include <algorithm>
 

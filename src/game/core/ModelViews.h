@@ -11,7 +11,7 @@
 #include "game/core/Seam.h"
 
 enum class GameSettlementEnum : int;  // game/level/GameSettlementEnum.h
-struct ConfirmUIData;                 // game/playerdata/ConfirmUIData.h
+struct ConfirmUIData;                 // game/core/ConfirmUIData.h
 enum class TileTypeEnum : int;        // game/board/TileTypeEnum.h
 
 class ModelViews : public Seam<ModelViews> {

@@ -1,10 +1,10 @@
-#include "game/board/AutoPlayer.h"
+#include "game/level/AutoPlayer.h"
 
 #include "engine/Time.h"
-#include "game/board/BoardView.h"
-#include "game/board/ControlManager.h"
-#include "game/board/MapManager.h"
+#include "game/level/BoardView.h"
+#include "game/level/ControlManager.h"
 #include "game/level/GameManager.h"
+#include "game/level/MapManager.h"
 #include "game/level/PlayerGuideManager.h"
 
 void AutoPlayer::Tap(int x, int y)

@@ -1,4 +1,4 @@
-#include "game/net/CoreUtils.h"
+#include "game/config/CoreUtils.h"
 
 #include "BuildSettings.h"
 #include "wire/Ciphers.h"

@@ -1,8 +1,8 @@
-#include "game/board/BoardView.h"
+#include "game/level/BoardView.h"
 
-#include "game/board/ControlManager.h"
 #include "game/board/LinkPath.h"
 #include "game/core/GameConfig.h"
+#include "game/level/ControlManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/PlayerGuideManager.h"
 

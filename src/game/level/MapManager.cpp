@@ -1,18 +1,18 @@
-#include "game/board/MapManager.h"
+#include "game/level/MapManager.h"
 
 #include "engine/Random.h"
 #include "engine/Time.h"
-#include "game/board/BoardView.h"
-#include "game/board/ControlManager.h"
 #include "game/board/LevelRecord.h"
 #include "game/config/ConfigManager.h"
+#include "game/core/ModelViews.h"
 #include "game/infra/Dbg.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
+#include "game/level/BoardView.h"
+#include "game/level/ControlManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/GameSettlementEnum.h"
 #include "game/level/PlayerGuideManager.h"
-#include "game/playerdata/PlayerDataViews.h"
 
 boardrules::RandomFn MapManager::EngineRandom()
 {

@@ -1,18 +1,18 @@
-#include "game/board/ControlManager.h"
+#include "game/level/ControlManager.h"
 
 #include "game/board/BoardJudge.h"
-#include "game/board/BoardView.h"
-#include "game/board/MapManager.h"
 #include "game/config/ConfigManager.h"
 #include "game/core/GameConfig.h"
 #include "game/infra/Dbg.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
-#include "game/infra/SoundController.h"
+#include "game/level/BoardView.h"
 #include "game/level/GameManager.h"
+#include "game/level/MapManager.h"
 #include "game/level/PlayerGuideManager.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"
+#include "game/playerdata/SoundController.h"
 
 using engine::Routine;
 using engine::Vec2;

@@ -5,7 +5,7 @@
 
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
-#include "game/core/Init.h"
+#include "game/entry/Init.h"
 #include "game/platform/AdController.h"
 #include "game/platform/PlatformController.h"
 #include "host/DesktopHost.h"

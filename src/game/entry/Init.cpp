@@ -1,4 +1,4 @@
-#include "game/core/Init.h"
+#include "game/entry/Init.h"
 
 #include <exception>
 
@@ -6,14 +6,14 @@
 #include "engine/World.h"
 #include "game/config/ConfigManager.h"
 #include "game/config/XlsxJsonStructure.h"
+#include "game/core/ModelViews.h"
 #include "game/infra/Dbg.h"
-#include "game/infra/TimeHelper.h"
 #include "game/localisation/LanguageData.h"
 #include "game/platform/AdController.h"
 #include "game/platform/LocalNotification.h"
 #include "game/platform/PlatformController.h"
-#include "game/playerdata/PlayerDataViews.h"
 #include "game/playerdata/PlayerSettingComponent.h"
+#include "game/playerdata/TimeHelper.h"
 
 void Init::Awake()
 {
