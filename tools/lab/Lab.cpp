@@ -226,9 +226,11 @@ Json Schedule(const Json& request)
     std::vector<std::string> entries = step.get<std::vector<std::string>>();
     std::vector<std::string> skipped;
     s.Init(entries, &skipped);
-    const int steps = request.value("steps", std::max<int>(static_cast<int>(s.mergeSteps.size()) + 3, 10));
-    if (steps < 0 || steps > MergeSchedule::kMaxScheduledSteps)
+    // Range-checked as a number before it becomes an int: a huge one must not overflow the cast.
+    const Json count = request.value("steps", Json(std::max<int>(static_cast<int>(s.mergeSteps.size()) + 3, 10)));
+    if (!count.is_number() || !(count.get<double>() >= 0 && count.get<double>() <= MergeSchedule::kMaxScheduledSteps))
         throw LabError("steps must be 0 .. " + std::to_string(MergeSchedule::kMaxScheduledSteps));
+    const int steps = count.get<int>();
     Json dirs = Json::array();
     for (int i = 1; i <= steps; ++i)
         dirs.push_back(DirName(s.DirOf(i)));

@@ -71,6 +71,9 @@ TEST(Lab, ShiftAndSchedule)
     EXPECT_EQ(d["default"], "Right");
     EXPECT_EQ(lab::Schedule({{"step", {"2_R"}}, {"default", "B"}, {"steps", 3}})["directions"],
               Json::array({"Right", "Right", "Bottom"}));
+    // A step count out of range or not a number is refused, however large.
+    for (const Json& steps : {Json(-1), Json(1e300), Json(-1e300), Json(18446744073709551615ull), Json("7")})
+        EXPECT_THROW(lab::Schedule({{"step", {"3_L"}}, {"steps", steps}}), lab::LabError) << steps;
 }
 
 TEST(Lab, RefusesMalformedBoards)
