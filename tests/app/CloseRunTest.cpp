@@ -22,6 +22,7 @@
 #include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
+using gameprocess::ReadFile;
 using testnet::DevConfig;
 using testnet::DevServer;
 
@@ -53,14 +54,6 @@ Kept ReadKept(const fs::path& data, std::string& problem)
     for (int i = 0; i < 4; ++i)
         k.props[i] = store.GetInt("Prop" + std::to_string(i + 1));
     return k;
-}
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // Sends the window manager's close request (WM_DELETE_WINDOW) to the process's shown window, as
