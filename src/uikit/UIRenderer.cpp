@@ -31,19 +31,11 @@ engine::Color Look(engine::Color c, float alpha, bool grayed)
     return c;
 }
 
-// A closed outline as triangles fanned from the centre (star, heart, ...), in local space.
+// A closed outline fanned from the centre (star, heart, ...), in local space.
 void FanPolygon(engine::Renderer& r, const Affine& m, const std::vector<engine::Vec2>& pts, engine::Vec2 centre,
                 engine::Color col)
 {
-    std::vector<engine::Vertex> v;
-    v.reserve(pts.size() * 3);
-    engine::Vec2 c = m.Apply(centre);
-    for (size_t i = 0; i < pts.size(); ++i) {
-        v.push_back({c, col, {}});
-        v.push_back({m.Apply(pts[i]), col, {}});
-        v.push_back({m.Apply(pts[(i + 1) % pts.size()]), col, {}});
-    }
-    r.DrawTriangles(v, nullptr);
+    r.FillPolygon(pts, centre, E(m), col);
 }
 
 std::vector<engine::Vec2> ShapePoints(ShapeType t, engine::Rect b)

@@ -417,3 +417,50 @@ TEST_F(RenderTest, RetainedFramesRedrawOnlyWhatChanged)
     r->RenderFrame();
     EXPECT_NE(At(55, 25).b, tinted.b) << "the debug view tints the redrawn region";
 }
+
+// What stands still under a moving square (a picture, a translucent rounded frame, a panel) is
+// kept in the static layer: the square's regions start from it, the panel leaves the layer when
+// it is re-tinted, and every frame equals the frame drawn whole.
+TEST_F(RenderTest, StaticLayerKeepsWhatStandsStill)
+{
+    auto big = Renderer::CreateHeadless(200, 200);
+    big->SetDesignSize({200, 200});
+    std::vector<uint8_t> ramp(8 * 8 * 4, 255);
+    for (size_t i = 0; i < ramp.size(); i += 4)
+        ramp[i + 1] = static_cast<uint8_t>(i / 4 * 4);
+    auto tex = big->CreateTexture(8, 8, ramp.data(), "ramp");
+    float x = 10;
+    Color panel{0, 0.6f, 0.2f, 0.5f};
+    big->AddLayer(0, [&](Renderer& rr) {
+        rr.DrawImage(*tex, {0, 0, 200, 200}, Affine2D());
+        rr.FillRoundedRect({10, 10, 180, 180}, 30, Affine2D(), Color{0.2f, 0.1f, 0.3f, 0.4f});
+        rr.FillRect({20, 120, 160, 60}, Affine2D(), panel);
+        rr.FillRect({x, 100, 30, 30}, Affine2D(), Color{1, 0, 0, 0.6f});
+    });
+    auto equalsWhole = [&] {
+        const auto kept = big->ReadPixels();
+        big->SetRetained(false);
+        big->RenderFrame();
+        big->SetRetained(true);
+        return kept == big->ReadPixels();
+    };
+    long restored = 0;
+    auto frames = [&](int n) {
+        restored = 0;
+        for (int i = 0; i < n; ++i) {
+            x = 10 + static_cast<float>((i * 7) % 150);
+            big->RenderFrame();
+            restored = std::max(restored, big->Stats().restoredPixels);
+        }
+    };
+    frames(45);
+    EXPECT_EQ(big->Stats().staticDraws, 3) << "the picture, the frame and the panel; not the square";
+    EXPECT_GT(restored, 0);
+    EXPECT_TRUE(equalsWhole());
+    frames(45);
+    panel = {0.8f, 0.6f, 0.2f, 0.5f};
+    frames(3);
+    EXPECT_EQ(big->Stats().staticDraws, 2) << "the re-tinted panel is drawn again above the layer";
+    EXPECT_GT(restored, 0);
+    EXPECT_TRUE(equalsWhole());
+}

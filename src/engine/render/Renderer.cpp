@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/render/Compositor.h"
+#include "engine/render/RetainedFrame.h"
 #include "engine/render/Shapes.h"
 #include "engine/text/Fonts.h"
 #include "engine/pack/MediaCheck.h"
@@ -104,16 +105,29 @@ struct ScaledCopy {
 // What decides a recorded draw's pixels, folded into one number.
 struct Hasher {
     uint64_t h = 1469598103934665603ull;
+    static uint64_t Mix(uint64_t h, const uint8_t* at)
+    {
+        uint64_t w;
+        std::memcpy(&w, at, 8);
+        h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+        return h ^ (h >> 29);
+    }
     void Bytes(const void* p, size_t n)
     {
         const auto* b = static_cast<const uint8_t*>(p);
         size_t i = 0;
-        for (; i + 8 <= n; i += 8) {  // a word at a time: vertex lists are long
-            uint64_t w;
-            std::memcpy(&w, b + i, 8);
-            h = (h ^ w) * 0x9e3779b97f4a7c15ull;
-            h ^= h >> 29;
+        if (n >= 64) {  // vertex lists are long: four words at a time, in four independent lanes
+            uint64_t l0 = h, l1 = h + 1, l2 = h + 2, l3 = h + 3;
+            for (; i + 32 <= n; i += 32) {
+                l0 = Mix(l0, b + i);
+                l1 = Mix(l1, b + i + 8);
+                l2 = Mix(l2, b + i + 16);
+                l3 = Mix(l3, b + i + 24);
+            }
+            h = ((l0 * 31 + l1) * 31 + l2) * 31 + l3;
         }
+        for (; i + 8 <= n; i += 8)
+            h = Mix(h, b + i);
         for (; i < n; ++i)
             h = (h ^ b[i]) * 1099511628211ull;
     }
@@ -123,14 +137,6 @@ struct Hasher {
     {
         (Bytes(&v, sizeof v), ...);
     }
-};
-
-// A draw of a retained frame: replayed into every redrawn region it reaches.
-struct Command {
-    uint64_t key;
-    compose::Box bounds;  // output pixels it may touch, inside its clip
-    compose::Box clip;
-    std::function<void()> draw;
 };
 
 uint8_t Modulate(uint32_t v, uint8_t by) { return static_cast<uint8_t>((v * by + 127) / 255); }
@@ -187,8 +193,8 @@ struct Renderer::Impl {
     bool recording = false;
     bool showDirty = false;
     bool wholeNext = true;  // the frame does not hold the last recorded frame's pixels
-    std::vector<Command> commands, previous;
-    std::vector<compose::Box> tinted;  // regions the debug view tinted last frame
+    retained::Frame history;  // the draws of this frame and the last, the static layer
+    std::vector<Vertex> recordedVertices;  // this frame's raw triangles, replayed from here
     Color lastClear;
     int lastW = 0, lastH = 0;
 
@@ -216,87 +222,13 @@ struct Renderer::Impl {
         h.Add(view, clip);
         bounds = bounds.Intersect(clip);
         if (!bounds.Empty())
-            commands.push_back({h.h, bounds, clip, std::move(draw)});
+            history.commands.push_back({h.h, bounds, clip, std::move(draw)});
         return true;
-    }
-
-    // The regions to draw again: where a draw of this frame or the last one has no equal in
-    // the other (same key, same order), on a grid of 32-pixel cells, as few rectangles as rows allow.
-    std::vector<compose::Box> DirtyRegions(int w, int h, bool whole)
-    {
-        if (whole)
-            return {{0, 0, w, h}};
-        constexpr int kCell = 32;
-        const int gw = (w + kCell - 1) / kCell, gh = (h + kCell - 1) / kCell;
-        std::vector<uint8_t> marked(static_cast<size_t>(gw) * gh, 0);
-        auto mark = [&](const compose::Box& b) {
-            const compose::Box c = b.Intersect({0, 0, w, h});
-            if (c.Empty())
-                return;
-            for (int y = c.y0 / kCell; y <= (c.y1 - 1) / kCell; ++y)
-                for (int x = c.x0 / kCell; x <= (c.x1 - 1) / kCell; ++x)
-                    marked[static_cast<size_t>(y) * gw + x] = 1;
-        };
-        std::unordered_map<uint64_t, std::vector<int>> byKey;
-        for (int i = 0; i < static_cast<int>(previous.size()); ++i)
-            byKey[previous[static_cast<size_t>(i)].key].push_back(i);
-        std::unordered_map<uint64_t, size_t> next;  // per key: the first candidate not yet passed
-        std::vector<uint8_t> matched(previous.size(), 0);
-        int last = -1;
-        for (const Command& c : commands) {
-            auto it = byKey.find(c.key);
-            bool found = false;
-            if (it != byKey.end()) {
-                size_t& k = next[c.key];
-                while (k < it->second.size() && it->second[k] <= last)
-                    ++k;
-                if (k < it->second.size()) {
-                    last = it->second[k++];
-                    matched[static_cast<size_t>(last)] = 1;
-                    found = true;
-                }
-            }
-            if (!found)
-                mark(c.bounds);
-        }
-        for (size_t i = 0; i < previous.size(); ++i)
-            if (!matched[i])
-                mark(previous[i].bounds);
-        for (const compose::Box& b : tinted)
-            mark(b);
-        // Runs of marked cells per row; a run below one of the same columns extends it.
-        std::vector<compose::Box> out;
-        std::vector<size_t> open, now;
-        for (int y = 0; y < gh; ++y) {
-            now.clear();
-            for (int x = 0; x < gw;) {
-                if (!marked[static_cast<size_t>(y) * gw + x]) {
-                    ++x;
-                    continue;
-                }
-                int e = x;
-                while (e < gw && marked[static_cast<size_t>(y) * gw + e])
-                    ++e;
-                const compose::Box run{x * kCell, y * kCell, std::min(w, e * kCell), std::min(h, (y + 1) * kCell)};
-                auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
-                    return out[i].x0 == run.x0 && out[i].x1 == run.x1;
-                });
-                if (above != open.end()) {
-                    out[*above].y1 = run.y1;
-                    now.push_back(*above);
-                } else {
-                    out.push_back(run);
-                    now.push_back(out.size() - 1);
-                }
-                x = e;
-            }
-            open.swap(now);
-        }
-        return out;
     }
 
     ShapeMasks shapeMasks;  // the shapes' coverage, drawn once per size on the output grid
     bool shapeMasksOn = true;
+    std::vector<int> shapeCorners;  // scratch: a polygon's corners on whole pixels
 
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaled;
     std::list<ScaledKey> scaledLru;
@@ -491,6 +423,19 @@ struct Renderer::Impl {
         SDL_RenderGeometry(device->renderer, tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
         stats.drawCalls++;
         stats.triangles += static_cast<int>(v.size() / 3);
+    }
+
+    // Raw triangles in view space onto the output.
+    void SubmitTriangles(const Vertex* vertices, size_t n, SDL_Texture* tex, BlendMode blend, const Affine2D& view)
+    {
+        scratch.clear();
+        scratch.reserve(n);
+        for (size_t i = 0; i < n / 3 * 3; ++i) {
+            const Vertex& v = vertices[i];
+            const Vec2 p = view.Apply(v.position);
+            scratch.push_back({{p.x, p.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
+        }
+        Submit(scratch, tex, blend);
     }
 
     // An axis-aligned textured rectangle as one copy: the software renderer blits these far
@@ -913,30 +858,36 @@ void Renderer::FillRect(const Rect& r, const Affine2D& m, Color color)
 }
 
 // The shapes' geometry lives in Shapes.cpp; here they are recorded and drawn.
-void Renderer::DrawShape(const Shape& shape, const Affine2D& m, Color color)
+void Renderer::DrawShape(const Shape& shape, const Affine2D& m, Color color, const std::vector<Vec2>* outline)
 {
     RefitIfNeeded();
     const Affine2D mm = view * m;
     if (impl->recording) {
         Hasher h;
         h.Add(static_cast<int>(shape.kind), shape, m, color);
+        if (outline)
+            h.Bytes(outline->data(), outline->size() * sizeof(Vec2));
         const auto e = shapes::Extent(shape);
         impl->Record(h, view, Impl::BoundsOf({e[0], e[1], e[2], e[3]}, mm),
-                     [this, shape, m, color] { DrawShape(shape, m, color); });
+                     [this, shape, m, color, keep = outline ? *outline : std::vector<Vec2>{}] {
+                         DrawShape(shape, m, color, &keep);
+                     });
         return;
     }
     shapes::MaskKey key;
     int x = 0, y = 0;
-    if (impl->Composites() && impl->shapeMasksOn && shapes::KeyOf(shape, mm, key, x, y)) {
+    std::vector<int>& corners = impl->shapeCorners;
+    if (impl->Composites() && impl->shapeMasksOn && shapes::KeyOf(shape, mm, key, x, y, outline, corners)) {
         const SDL_Color c = ToSdl(color);
         SDL_RenderFlush(impl->device->renderer);
-        shapes::Composite(impl->Frame(), impl->shapeMasks.Get(key), x, y, impl->ClipBox(), {c.r, c.g, c.b, c.a});
+        shapes::Composite(impl->Frame(), impl->shapeMasks.Get(key, corners), x, y, impl->ClipBox(),
+                          {c.r, c.g, c.b, c.a});
         impl->stats.drawCalls++;
         impl->stats.composited++;
         return;
     }
     std::vector<Vec2> tris;
-    shapes::Triangles(shape, mm, tris);
+    shapes::Triangles(shape, mm, tris, outline);
     const SDL_Color c = ToSdl(color);
     auto& out = impl->scratch;
     out.clear();
@@ -945,41 +896,50 @@ void Renderer::DrawShape(const Shape& shape, const Affine2D& m, Color color)
     impl->Submit(out, nullptr, BlendMode::Alpha);
 }
 
+namespace {
+// The box the vertices span (non-empty list).
+Rect Extent(const std::vector<Vertex>& vertices)
+{
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Vertex& v : vertices) {
+        const float x = v.position.x, y = v.position.y;
+        x0 = x < x0 ? x : x0;
+        y0 = y < y0 ? y : y0;
+        x1 = x > x1 ? x : x1;
+        y1 = y > y1 ? y : y1;
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
 void Renderer::DrawTriangles(const std::vector<Vertex>& vertices, const Texture* texture, BlendMode blend)
 {
     RefitIfNeeded();
     SDL_Texture* tex = texture ? texture->Native() : nullptr;
     if (texture && !tex)
         return;
-    if (impl->recording) {
-        std::shared_ptr<const Texture> keep = texture ? texture->weak_from_this().lock() : nullptr;
-        if (texture && !keep)
-            return;
-        Hasher h;
-        h.Add(6, texture ? texture->serial : 0, blend);
-        h.Bytes(vertices.data(), vertices.size() * sizeof(Vertex));
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        for (const Vertex& v : vertices) {
-            x0 = std::min(x0, v.position.x);
-            y0 = std::min(y0, v.position.y);
-            x1 = std::max(x1, v.position.x);
-            y1 = std::max(y1, v.position.y);
-        }
-        if (vertices.empty())
-            return;
-        impl->Record(h, view, Impl::BoundsOf({{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, view),
-                     [this, keep, vertices, blend] { DrawTriangles(vertices, keep.get(), blend); });
+    if (!impl->recording) {
+        impl->SubmitTriangles(vertices.data(), vertices.size(), tex, blend, view);
         return;
     }
-    auto& out = impl->scratch;
-    out.clear();
-    out.reserve(vertices.size());
-    for (size_t i = 0; i < vertices.size() / 3 * 3; ++i) {
-        const Vertex& v = vertices[i];
-        Vec2 p = view.Apply(v.position);
-        out.push_back({{p.x, p.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
-    }
-    impl->Submit(out, tex, blend);
+    std::shared_ptr<const Texture> keep = texture ? texture->weak_from_this().lock() : nullptr;
+    if ((texture && !keep) || vertices.empty())
+        return;
+    Hasher h;
+    h.Add(6, texture ? texture->serial : 0, blend);
+    h.Bytes(vertices.data(), vertices.size() * sizeof(Vertex));
+    const Rect box = Extent(vertices);
+    const float x0 = box.x, y0 = box.y, x1 = box.x + box.w, y1 = box.y + box.h;
+    // The vertices wait for the replay in the frame's own store: no list copied per draw.
+    auto& store = impl->recordedVertices;
+    const size_t first = store.size(), n = vertices.size();
+    store.insert(store.end(), vertices.begin(), vertices.end());
+    impl->Record(h, view, Impl::BoundsOf({{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, view),
+                 [this, keep, first, n, blend] {
+                     SDL_Texture* t = keep ? keep->Native() : nullptr;
+                     if (!keep || t)
+                         impl->SubmitTriangles(impl->recordedVertices.data() + first, n, t, blend, view);
+                 });
 }
 
 // --- clipping ---
@@ -1256,7 +1216,9 @@ void Renderer::RenderFrame()
 void Renderer::RenderRetained()
 {
     Impl& im = *impl;
-    im.commands.clear();
+    retained::Frame& history = im.history;
+    history.commands.clear();
+    im.recordedVertices.clear();
     im.recording = true;
     auto layers = im.layers;
     for (auto& l : layers)
@@ -1269,14 +1231,14 @@ void Renderer::RenderRetained()
     SDL_Surface* target = im.Target();
     const int w = target->w, h = target->h;
     const bool whole = im.wholeNext || w != im.lastW || h != im.lastH || !(clearColor == im.lastClear);
-    const auto regions = im.DirtyRegions(w, h, whole);
+    const auto regions = history.DirtyRegions(w, h, whole);
+    const size_t below = history.StaticDraws();
     SDL_RenderFlush(im.device->renderer);
     const SDL_Color cc = ToSdl(clearColor);
-    long pixels = 0;
-    for (const compose::Box& r : regions) {
-        pixels += static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
-        compose::Fill(im.Frame(), r, r, cc.r, cc.g, cc.b, 255, false);
-        for (const Command& c : im.commands) {
+    long pixels = 0, restored = 0;
+    auto replay = [&](const compose::Box& r, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const retained::Command& c = history.commands[i];
             const compose::Box in = c.clip.Intersect(r);
             if (c.bounds.Intersect(r).Empty() || in.Empty())
                 continue;
@@ -1284,20 +1246,38 @@ void Renderer::RenderRetained()
             im.ApplyClip();
             c.draw();
         }
+    };
+    for (const compose::Box& r : regions) {
+        const long area = static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
+        pixels += area;
+        if (history.StaticLayerHolds(r)) {
+            // What lies under the draws that changed is kept: start from it.
+            history.RestoreStaticLayer(im.Frame(), r);
+            restored += area;
+        } else {
+            compose::Fill(im.Frame(), r, r, cc.r, cc.g, cc.b, 255, false);
+            if (below > 0) {
+                replay(r, 0, below);
+                SDL_RenderFlush(im.device->renderer);
+                history.KeepStaticLayer(im.Frame(), r);
+            }
+        }
+        replay(r, below, history.commands.size());
     }
     im.clips.clear();
     im.ApplyClip();
     SDL_RenderFlush(im.device->renderer);
-    im.tinted.clear();
+    history.tinted.clear();
     if (im.showDirty) {
         for (const compose::Box& r : regions)
             compose::Fill(im.Frame(), r, r, 255, 0, 200, 70, false);
-        im.tinted = regions;
+        history.tinted = regions;
     }
     im.stats.redrawnPixels = pixels;
+    im.stats.restoredPixels = restored;
     im.stats.dirtyRegions = static_cast<int>(regions.size());
-    im.previous.swap(im.commands);
-    im.commands.clear();
+    im.stats.staticDraws = static_cast<int>(below);
+    history.EndFrame();
     im.wholeNext = false;
     im.lastW = w;
     im.lastH = h;

@@ -108,6 +108,8 @@ struct RenderStats {
     size_t shapeMaskMisses = 0;  // since start
     long redrawnPixels = 0;      // pixels of the frame drawn this frame (all of them unless retained)
     int dirtyRegions = 0;        // rectangles redrawn this frame (retained frames)
+    long restoredPixels = 0;     // of the redrawn pixels, those started from the static layer
+    int staticDraws = 0;         // leading draws of the frame the static layer holds
 };
 
 // How a software frame (headless, or a window on the software renderer) makes its pixels.
@@ -171,6 +173,9 @@ public:
     void FillCircle(Vec2 centre, float radius, const Affine2D& m, Color color);
     // The ellipse inscribed in box.
     void FillEllipse(const Rect& box, const Affine2D& m, Color color);
+    // A closed outline (a star, a heart), filled; SDL's rasteriser is handed it as a fan of
+    // triangles about centre.
+    void FillPolygon(const std::vector<Vec2>& outline, Vec2 centre, const Affine2D& m, Color color);
     // A segment of this thickness, square-ended.
     void DrawLine(Vec2 from, Vec2 to, float thickness, const Affine2D& m, Color color);
     // Raw triangles (three vertices each) in view space; texture may be null (solid).
@@ -223,8 +228,9 @@ public:
     void SetScaledCacheLimit(size_t maxBytes);
     // Retained frames (software frames on the cached path, on by default): the layers' draws are
     // recorded, compared with the last frame's, and only the regions where a draw appeared,
-    // went, moved or changed are cleared and drawn again; a frame where nothing changed draws
-    // nothing. Off: every frame is drawn whole.
+    // went, moved or changed are drawn again; a frame where nothing changed draws nothing. The
+    // leading draws that stand unchanged (background, frames, panels) are kept composited in a
+    // static layer that redrawn regions start from. Off: every frame is drawn whole.
     void SetRetained(bool on);
     // Tints the regions redrawn each frame (the --show-dirty debug view).
     void SetShowDirty(bool on);
@@ -235,7 +241,7 @@ private:
     explicit Renderer(std::unique_ptr<Impl> impl);
     void RefitIfNeeded();
     void RenderRetained();
-    void DrawShape(const Shape& shape, const Affine2D& m, Color color);
+    void DrawShape(const Shape& shape, const Affine2D& m, Color color, const std::vector<Vec2>* outline = nullptr);
     std::unique_ptr<Impl> impl;
     Vec2 designSize{1080.0f, 1920.0f};
     bool fitView = true;

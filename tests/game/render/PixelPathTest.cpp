@@ -13,7 +13,10 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "game/entry/PlayLevel.h"
+#include "game/level/ControlManager.h"
 #include "game/level/MapManager.h"
+#include "game/playerdata/BackGroundInfo.h"
+#include "game/playerdata/PlayerDataManager.h"
 #include "game/stage/GameViewManager.h"
 #include "game/stage/LineDrawer.h"
 #include "game/ui/UIBindingRegistry.h"
@@ -65,21 +68,35 @@ double Compare(engine::Renderer& r)
     return Rmse(reference, r.ReadPixels());
 }
 
+// The game stage on the largest board of the table, headless at 1080 × 1920.
+struct Stage {
+    engine::World world{engine::WorldOptions{true, 1.0 / 60.0, true, 80}};
+    const fs::path storePath =
+        fs::temp_directory_path() / ("vossik-pixelpath-" + std::to_string(getpid()) + ".sqlite");
+    std::unique_ptr<engine::KeyValueStore> store;
+    std::unique_ptr<engine::Platform> platform = engine::CreateHeadlessPlatform();
+    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::CreateHeadless(1080, 1920);
+    std::string error;
+
+    bool Start()
+    {
+        fs::remove(storePath);
+        store = std::make_unique<engine::KeyValueStore>(storePath.string());
+        world.SetStore(store.get());
+        return renderer && playlevel::PrepareStage(world, *platform, renderer.get(), error) &&
+               playlevel::StartLevel(80, false, error);
+    }
+    ~Stage() { fs::remove(storePath); }
+};
+
 }  // namespace
 
 TEST(PixelPath, BusiestStageMatchesSdlsRenderer)
 {
-    engine::World world(engine::WorldOptions{true, 1.0 / 60.0, true, 80});
-    const auto storePath = fs::temp_directory_path() / ("vossik-pixelpath-" + std::to_string(getpid()) + ".sqlite");
-    fs::remove(storePath);
-    engine::KeyValueStore store(storePath.string());
-    world.SetStore(&store);
-    auto platform = engine::CreateHeadlessPlatform();
-    auto renderer = engine::Renderer::CreateHeadless(1080, 1920);
-    ASSERT_TRUE(renderer);
-    std::string error;
-    ASSERT_TRUE(playlevel::PrepareStage(world, *platform, renderer.get(), error)) << error;
-    ASSERT_TRUE(playlevel::StartLevel(80, false, error)) << error;
+    Stage stage;
+    ASSERT_TRUE(stage.Start()) << stage.error;
+    engine::World& world = stage.world;
+    auto& renderer = stage.renderer;
     for (int i = 0; i < 90; ++i)
         world.Step();
     EXPECT_LT(Compare(*renderer), kMaxRmse) << "the settled board";
@@ -108,7 +125,51 @@ TEST(PixelPath, BusiestStageMatchesSdlsRenderer)
     renderer->SetRetained(true);
     EXPECT_GT(renderer->Stats().composited, 100) << "the tiles go through the compositor";
     EXPECT_GT(renderer->Stats().scaledCopies, 0u);
-    fs::remove(storePath);
+}
+
+// The static layer (background, board frame and bars kept composited) under retained frames
+// gives the frame drawn whole: while stars fly over it, after the chosen background changes
+// beneath the board and after the tiles change their skin.
+TEST(PixelPath, StaticLayerMatchesWholeFrames)
+{
+    Stage stage;
+    ASSERT_TRUE(stage.Start()) << stage.error;
+    engine::World& world = stage.world;
+    auto& renderer = stage.renderer;
+    long restored = 0;
+    auto run = [&](int frames) {
+        restored = 0;
+        for (int i = 0; i < frames; ++i) {
+            world.Step();
+            renderer->RenderFrame();
+            restored = std::max(restored, renderer->Stats().restoredPixels);
+        }
+    };
+    auto whole = [&] {
+        const auto kept = renderer->ReadPixels();
+        renderer->SetRetained(false);
+        renderer->RenderFrame();
+        const double e = Rmse(kept, renderer->ReadPixels());
+        renderer->SetRetained(true);
+        return e;
+    };
+    run(150);
+    EXPECT_GT(renderer->Stats().staticDraws, 2) << "the background and the board frame stand still";
+    LineDrawer::Instance().DrawLine({1, 1}, {6, 10}, LineLinkType::TwoPoint, {1, 0}, {6, 0}, false);
+    run(30);
+    EXPECT_GT(restored, 0) << "the stars' regions start from the static layer";
+    EXPECT_LT(whole(), 1e-4) << "stars in flight";
+
+    run(60);
+    auto& backs = PlayerDataManager::Instance().backGroundInfo();
+    backs.OnChangeBack(backs.CurBackGround() == 2 ? 3 : 2);
+    run(5);
+    EXPECT_LT(whole(), 1e-4) << "another background";
+
+    run(60);
+    ControlManager::Instance().AddInstruct(InstructEnum::ChangeSkin);
+    run(90);
+    EXPECT_LT(whole(), 1e-4) << "another skin";
 }
 
 TEST(PixelPath, EveryGalleryComponentMatchesSdlsRenderer)
