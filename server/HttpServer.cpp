@@ -46,36 +46,12 @@ RequestLog::RequestLog(const std::string& p) : out(std::fopen(p.c_str(), "a")), 
 {
     if (!out)
         throw std::runtime_error("cannot open the log " + p);
-    std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
-    flusher = std::thread([this] { Flushes(); });
 }
 
 RequestLog::~RequestLog()
 {
-    if (flusher.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-        }
-        wake.notify_all();
-        flusher.join();
-    }
     if (!path.empty() && out)
         std::fclose(out);
-}
-
-void RequestLog::Flushes()
-{
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-        wake.wait(lock, [&] { return stopping || unwritten; });
-        if (stopping)
-            return;  // the destructor's fclose writes the rest
-        // Lines of the next moments join this write.
-        wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return stopping; });
-        std::fflush(out);
-        unwritten = false;
-    }
 }
 
 void RequestLog::Line(const std::string& remote, const std::string& method, const std::string& p, int status,
@@ -90,12 +66,7 @@ void RequestLog::Line(const std::string& remote, const std::string& method, cons
     if (!reason.empty())
         std::fprintf(out, " (%s)", reason.c_str());
     std::fputc('\n', out);
-    if (path.empty()) {
-        std::fflush(out);
-    } else if (!unwritten) {
-        unwritten = true;  // the flusher writes it out
-        wake.notify_one();
-    }
+    std::fflush(out);
 }
 
 void RequestLog::Note(const std::string& text)
@@ -138,10 +109,8 @@ bool RequestLog::Reopen()
     if (!fresh)
         return false;
     std::lock_guard<std::mutex> lock(mutex);
-    std::fclose(out);  // writes what is buffered to the old file first
-    unwritten = false;
+    std::fclose(out);
     out = fresh;
-    std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
     return true;
 }
 

@@ -8,13 +8,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -36,9 +34,7 @@ struct Limits {
 };
 
 // One line per request to a file (stderr by default); thread-safe. Reopen (on SIGHUP) starts
-// writing to a new file of the same name, for log rotation. Request lines to a file are written
-// out a few times a second (one write for many requests under load); notes and refused
-// handshakes at once.
+// writing to a new file of the same name, for log rotation.
 class RequestLog {
 public:
     explicit RequestLog(std::FILE* out) : out(out) {}
@@ -57,18 +53,12 @@ public:
     bool Reopen();
 
 private:
-    void Flushes();
-
     std::mutex mutex;
     std::FILE* out;
-    std::string path;  // empty: not reopened, every line written at once
+    std::string path;  // empty: not reopened
     int64_t handshakeSecond = 0;
     int handshakeLines = 0;
     int64_t handshakesSuppressed = 0;
-    bool unwritten = false;  // lines in the buffer of out
-    bool stopping = false;
-    std::condition_variable wake;
-    std::thread flusher;
 };
 
 // Loads the certificate chain and private key and allows only TLS 1.2+ with forward-secret AEAD

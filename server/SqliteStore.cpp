@@ -278,6 +278,8 @@ private:
     // How many flushes of the log may be under way at once: the disk takes overlapping flushes
     // in far less time each than one after the other.
     static constexpr int kFlushThreads = 4;
+    // Log frames (pages) after which a checkpoint makes the log start again (about 4 MB).
+    static constexpr int kRestartLogFrames = 1000;
 
     // The units in one transaction, each inside a savepoint of its own. Not yet durable.
     bool Commit(const std::vector<Unit*>& units, std::vector<bool>& ok)
@@ -580,11 +582,22 @@ private:
             sqlite3_close(c);
             c = nullptr;
         }
+        if (c)
+            sqlite3_busy_timeout(c, 200);
         std::unique_lock<std::mutex> lock(checkpointMutex);
         while (!stopping) {
             checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
-            if (c && !stopping)
-                sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            if (!c || stopping)
+                continue;
+            int frames = 0, copied = 0;
+            sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+            // Under a steady stream of commits a passive checkpoint never catches up with the
+            // writer, so the log is never started again from its beginning and keeps growing:
+            // every flush of a growing file also waits for the file system's journal. Past a
+            // few megabytes the writer waits once for the rest to be copied, and the log is
+            // then reused in place.
+            if (frames > kRestartLogFrames)
+                sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
         }
         if (c)
             sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);

@@ -91,6 +91,7 @@ void TimeFrames(benchmark::State& state, Stage& st)
 {
     std::vector<double> frames;
     frames.reserve(600);
+    const size_t misses = st.renderer->Stats().shapeMaskMisses;
     for (auto _ : state) {
         const double t0 = ProcessCpuMs();
         st.world.Step();
@@ -98,6 +99,11 @@ void TimeFrames(benchmark::State& state, Stage& st)
         frames.push_back(ProcessCpuMs() - t0);
     }
     std::sort(frames.begin(), frames.end());
+    const engine::RenderStats stats = st.renderer->Stats();
+    state.counters["redrawn_px"] = static_cast<double>(stats.redrawnPixels);
+    state.counters["sdl_triangles"] = static_cast<double>(stats.triangles);
+    state.counters["shape_masks"] = static_cast<double>(stats.shapeMasks);
+    state.counters["mask_misses"] = static_cast<double>(stats.shapeMaskMisses - misses) / 600;
     if (!frames.empty()) {
         state.counters["median_ms"] = frames[frames.size() / 2];
         state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
@@ -147,7 +153,6 @@ static void BM_IdleMenuFrame(benchmark::State& state)
         st.renderer->RenderFrame();
     }
     TimeFrames(state, st);
-    state.counters["redrawn_px"] = static_cast<double>(st.renderer->Stats().redrawnPixels);
 }
 BENCHMARK(BM_IdleMenuFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,7 @@
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/playerdata/PlayerTaskInfo.h"
 #include "game/screens/ingame/PauseUI_UIView.h"
+#include "game/screens/ingame/PlayerGuideUI_UIView.h"
 #include "game/screens/ingame/ReviveUI_UIView.h"
 #include "game/screens/ingame/SettlementUI_UIView.h"
 #include "game/screens/menu/CionBackUI_UIView.h"
@@ -159,8 +160,22 @@ std::vector<Screen> Screens()
         Of<TaskUI_UIView>("TaskUI", Over::Menu, Opens<TaskUI_UIView>()),
         Of<ThemeUI_UIView>("ThemeUI", Over::Menu, Opens<ThemeUI_UIView>()),
         Of<SettingUI_UIView>("SettingUI", Over::Menu, Opens<SettingUI_UIView>()),
-        Of<GuideUI_UIView>("GuideUI", Over::Menu, Opens<GuideUI_UIView>()),
     };
+    // The first-time guides over a level: a prop on the prop bar, the bomb tile.
+    s.push_back(Of<PlayerGuideUI_UIView>("PlayerGuideUI_Prop", Over::Stage, [] {
+        if (auto* v = UIManager::Instance().OpenUI<PlayerGuideUI_UIView>())
+            v->ShowPropGuide(1);
+    }));
+    s.push_back(Of<PlayerGuideUI_UIView>("PlayerGuideUI_Tile", Over::Stage, [] {
+        if (auto* v = UIManager::Instance().OpenUI<PlayerGuideUI_UIView>())
+            v->ShowTileInfoGuide(TileTypeEnum::Boom);
+    }));
+    // The help screen, every page of it.
+    for (int page = 0; page < GuideUI_UIView::PageCount; ++page)
+        s.push_back(Of<GuideUI_UIView>("GuideUI_" + std::to_string(page + 1), Over::Menu, [page] {
+            if (auto* v = UIManager::Instance().OpenUI<GuideUI_UIView>())
+                v->ShowPageAt(page);
+        }));
     return s;
 }
 

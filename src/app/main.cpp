@@ -75,10 +75,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // A closed window, SIGTERM or Ctrl-C ends the frame loop at the next frame; every value is
-    // stored as it changes, so nothing is left to save.
-    engine::InstallCloseSignals();
-
     // A replay takes its seed, language, way in and frame size from the recording.
     std::optional<recording::Script> script;
     if (!cl->script.empty()) {
@@ -130,6 +126,9 @@ int main(int argc, char** argv)
         std::fputs(host::DescribeNotifications(dataDir, engine::SystemUtcNowMs()).c_str(), stdout);
         return 0;
     }
+    // From here a closed window, SIGTERM or Ctrl-C ends the frame loop at the next frame; every
+    // value is stored as it changes, so nothing is left to save.
+    engine::InstallCloseSignals();
     // One running game per data folder: a second one would share its store and its log.
     std::unique_ptr<engine::FolderLock> folderLock;
     std::string lockError;

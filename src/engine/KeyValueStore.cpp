@@ -300,6 +300,9 @@ bool KeyValueStore::Set(const std::string& key, Kind kind, int64_t i, double f, 
         WriteFailed("no store is open");
         return false;
     }
+    // A value stored as it is already is durable: writing it again would only wait for the disk.
+    if (auto now = Get(key); now && now->kind == kind && now->i == i && now->f == f && (!s || now->s == *s))
+        return true;
     sqlite3_reset(setStmt);
     sqlite3_bind_text(setStmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(setStmt, 2, kind);
@@ -343,6 +346,38 @@ bool KeyValueStore::DeleteKey(const std::string& key)
 bool KeyValueStore::DeleteAll()
 {
     return db && sqlite3_exec(db, "DELETE FROM kv", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool KeyValueStore::Batch(const std::function<void()>& fn)
+{
+    if (batchDepth > 0 || !db || !durable || writeFailed) {
+        // Inside a batch, or with nothing to commit to: the sets go on as they would alone.
+        ++batchDepth;
+        fn();
+        --batchDepth;
+        return db != nullptr && !writeFailed;
+    }
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fn();  // each set commits on its own
+        return !writeFailed;
+    }
+    ++batchDepth;
+    try {
+        fn();
+    } catch (...) {
+        --batchDepth;
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // what was set stays set
+        throw;
+    }
+    --batchDepth;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        Log::Error("store batch of writes failed: " + why);
+        WriteFailed(why);
+        return false;
+    }
+    return !writeFailed;
 }
 
 KeyValueStore& KeyValueStore::Current()

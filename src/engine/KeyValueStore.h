@@ -1,6 +1,6 @@
 // The persistent key/value store of integers, floats and texts, an SQLite database in the
 // player's data folder. Every set is its own durable transaction: when it returns, the value
-// survives a crash or power cut. A corrupt or foreign database (the database says so, or its
+// survives a crash or power cut (a set of the value already stored writes nothing). A corrupt or foreign database (the database says so, or its
 // integrity check fails) is reported, moved aside (never overwritten) and replaced by an empty
 // store. A passing condition (disk full, locked, no permission) is reported and the file kept:
 // the store opens it read-only when it can, and otherwise stays closed. Main thread only.
@@ -50,6 +50,10 @@ public:
     bool SetString(const std::string& key, const std::string& value);
     bool DeleteKey(const std::string& key);
     bool DeleteAll();
+    // The sets made inside fn are one durable transaction: when Batch returns they all survive a
+    // crash, and a crash before leaves none of them (the disk is waited for once, not per set).
+    // Batches nest (the outermost commits). False when the transaction did not reach the disk.
+    bool Batch(const std::function<void()>& fn);
 
     // The current world's store (the one the app opened).
     static KeyValueStore& Current();
@@ -77,6 +81,7 @@ private:
     std::string setAside;
     bool unreadable = false;
     int lastCode = 0;  // the primary result code of the last failed open
+    int batchDepth = 0;
     bool durable = true;  // false: opened read-only, or only in memory
     bool writeFailed = false;
     bool notified = false;

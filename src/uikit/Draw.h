@@ -97,5 +97,8 @@ struct TextMetrics {
 using TextMeasureFn = TextMetrics (*)(const std::string& text, const TextStyle& style, float maxWidth);
 void SetTextMeasurer(TextMeasureFn fn);
 TextMetrics MeasureText(const std::string& text, const TextStyle& style, float maxWidth = -1);
+// The largest font size, at most the style's, at which the text fits a w × h box: on one line
+// when the style is single-line, wrapped at w otherwise.
+float ShrinkToFit(const std::string& text, const TextStyle& style, float w, float h);
 
 }  // namespace uikit

@@ -86,6 +86,32 @@ TextMetrics MeasureText(const std::string& text, const TextStyle& style, float m
     return Estimate(text, style, maxWidth);
 }
 
+float ShrinkToFit(const std::string& text, const TextStyle& style, float w, float h)
+{
+    constexpr float smallest = 8;
+    if (text.empty() || w <= 0)
+        return style.size;
+    if (style.singleLine) {
+        const auto m = MeasureText(text, style, -1);
+        return m.width > w && m.width > 0 ? std::max(smallest, style.size * w / m.width) : style.size;
+    }
+    // Wrapped: the largest size whose lines fit the box (a line's box may stick out a little).
+    const auto fits = [&](float size) {
+        TextStyle s = style;
+        s.size = size;
+        const auto m = MeasureText(text, s, w);
+        return m.height <= h + 0.2f * size && m.width <= w + 1;
+    };
+    if (fits(style.size))
+        return style.size;
+    float lo = smallest, hi = style.size;
+    for (int i = 0; i < 10 && hi - lo > 0.25f; ++i) {
+        const float mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
 // --- GTextField ---
 
 void GTextField::SetText(const std::string& t)
@@ -105,6 +131,17 @@ float GTextField::textWidth() const
         measuredH = m.height;
     }
     return measuredW;
+}
+
+float GTextField::ShownSize() const
+{
+    if (autoSize != AutoSize::Shrink)
+        return style.size;
+    if (fitted.w != w || fitted.h != h || fitted.base != style.size || fitted.singleLine != style.singleLine ||
+        fitted.bold != style.bold || fitted.font != style.font || fitted.text != content) {
+        fitted = {w, h, style.size, style.singleLine, style.bold, style.font, content, ShrinkToFit(content, style, w, h)};
+    }
+    return fitted.size;
 }
 
 float GTextField::textHeight() const
@@ -161,11 +198,8 @@ void GTextField::DrawSelf(Renderer2D& r, const Affine& m, float alpha, bool gray
     if (content.empty())
         return;
     TextStyle s = style;
-    if (autoSize == AutoSize::Shrink) {
-        auto mt = MeasureText(content, s, -1);
-        if (mt.width > w && mt.width > 0)
-            s.size = std::max(8.0f, s.size * w / mt.width);
-    }
+    if (autoSize == AutoSize::Shrink)
+        s.size = ShownSize();
     r.DrawText(m, {0, 0, w, h}, content, s, alpha, grayed);
 }
 

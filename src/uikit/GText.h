@@ -23,6 +23,9 @@ public:
     // The laid-out text's width and height (measured).
     float textWidth() const;
     float textHeight() const;
+    // The font size the text is drawn at: the style's, or for a shrinking field the largest one
+    // at which the text fits (one line in a single-line field, the wrapped lines otherwise).
+    float ShownSize() const;
     void SetupBeforeAdd(const ObjectSpec& spec) override;
     void DrawSelf(Renderer2D& r, const Affine& m, float alpha, bool grayed) const override;
 
@@ -30,6 +33,15 @@ protected:
     void ApplyAutoSize();
     std::string content;
     mutable float measuredW = -1, measuredH = -1;
+
+private:
+    struct Fitted {
+        float w = -1, h = -1, base = -1;
+        bool singleLine = false, bold = false;
+        std::string font, text;
+        float size = 0;
+    };
+    mutable Fitted fitted;
 };
 
 class GRichTextField : public GTextField {

@@ -31,25 +31,11 @@ engine::Color Look(engine::Color c, float alpha, bool grayed)
     return c;
 }
 
-// A closed outline as triangles fanned from the centre (star, heart, ...), in local space.
+// A closed outline fanned from the centre (star, heart, ...), in local space.
 void FanPolygon(engine::Renderer& r, const Affine& m, const std::vector<engine::Vec2>& pts, engine::Vec2 centre,
                 engine::Color col)
 {
-    if (pts.empty())
-        return;
-    static std::vector<engine::Vertex> v;  // main thread only; the renderer keeps what it needs
-    v.resize(pts.size() * 3);
-    engine::Vertex* out = v.data();
-    const engine::Vec2 c = m.Apply(centre), first = m.Apply(pts[0]);
-    engine::Vec2 from = first;
-    for (size_t i = 1; i <= pts.size(); ++i, out += 3) {
-        const engine::Vec2 to = i < pts.size() ? m.Apply(pts[i]) : first;
-        out[0] = {c, col, {}};
-        out[1] = {from, col, {}};
-        out[2] = {to, col, {}};
-        from = to;
-    }
-    r.DrawTriangles(v, nullptr);
+    r.FillPolygon(pts, centre, E(m), col);
 }
 
 std::vector<engine::Vec2> ShapePoints(ShapeType t, engine::Rect b)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -48,22 +49,36 @@ Rect Snapped(Rect r)
 // comes to the shape half a pixel up and left.
 Inside InShiftedEllipse(Vec2 c, float rx, float ry) { return InEllipse({c.x - 0.5f, c.y - 0.5f}, rx, ry); }
 
-// A line's rectangle with each corner on its whole pixel.
+// A polygon with each corner on its whole pixel (even-odd rule).
+Inside InSnappedPolygon(std::vector<Vec2> q)
+{
+    for (Vec2& p : q)
+        p = {std::floor(p.x), std::floor(p.y)};
+    return [=](float x, float y) {
+        bool in = false;
+        for (size_t k = 0, l = q.size() - 1; k < q.size(); l = k++)
+            if ((q[k].y > y) != (q[l].y > y) && x < q[k].x + (y - q[k].y) * (q[l].x - q[k].x) / (q[l].y - q[k].y))
+                in = !in;
+        return in;
+    };
+}
+
+// A line's rectangle.
 Inside InSnappedLine(Vec2 a, Vec2 b, float t)
 {
     const Vec2 d = b - a;
     const Vec2 n = Vec2{-d.y, d.x} * (t / 2 / d.Length());
-    std::array<Vec2, 4> q = {a + n, b + n, b - n, a - n};
-    for (Vec2& p : q)
-        p = {std::floor(p.x), std::floor(p.y)};
-    return [=](float x, float y) {
-        int sides = 0;
-        for (int k = 0; k < 4; ++k) {
-            const Vec2 e = q[(k + 1) % 4] - q[k], p = Vec2{x, y} - q[k];
-            sides += e.x * p.y - e.y * p.x >= 0 ? 1 : -1;
-        }
-        return sides == 4 || sides == -4;
-    };
+    return InSnappedPolygon({a + n, b + n, b - n, a - n});
+}
+
+std::vector<Vec2> Star(Vec2 c, float r)
+{
+    std::vector<Vec2> p;
+    for (int i = 0; i < 10; ++i) {
+        const float a = -1.5708f + 3.14159f * static_cast<float>(i) / 5, k = i % 2 == 0 ? r : r * 0.45f;
+        p.push_back({c.x + k * std::cos(a), c.y + k * std::sin(a)});
+    }
+    return p;
 }
 
 struct Case {
@@ -150,6 +165,9 @@ TEST_F(ShapesTest, MasksMatchASupersampledRasterisationOfTheExactShape)
          InShiftedEllipse({75.5f, 65.25f}, 45, 25), red},
         {"line, diagonal", [&](Renderer& rr) { rr.DrawLine({20.5f, 30.2f}, {130.7f, 110.1f}, 9.3f, I, red); },
          InSnappedLine({20.5f, 30.2f}, {130.7f, 110.1f}, 9.3f), red},
+        {"star, scaled",
+         [&](Renderer& rr) { rr.FillPolygon(Star({40, 40}, 30), {40, 40}, scaled, red); },
+         InSnappedPolygon(Star({63.3f, 65.7f}, 45)), red},
         {"line, thin and level", [&](Renderer& rr) { rr.DrawLine({10.2f, 80.4f}, {150.1f, 80.4f}, 1.5f, I, red); },
          InSnappedLine({10.2f, 80.4f}, {150.1f, 80.4f}, 1.5f), red},
     };

@@ -52,26 +52,97 @@ TEST(KeyValueStore, KeepsKindsFallbacksAndDeletes)
     EXPECT_FALSE(s.HasKey("a"));
 }
 
+// Setting what is stored already costs no write (no wait for the disk); any other value or kind
+// under the key is written.
+TEST(KeyValueStore, ASetOfTheStoredValueWritesNothingAnotherValueOrKindIsWritten)
+{
+    TempDir d;
+    const fs::path file = d.path / "s.sqlite";
+    KeyValueStore s(file.string());
+    ASSERT_TRUE(s.Ok());
+    auto walSize = [&] { return fs::file_size(file.string() + "-wal"); };
+    s.SetInt("k", 0);
+    s.SetString("t", "x");
+    const auto before = walSize();
+    EXPECT_TRUE(s.SetInt("k", 0));
+    EXPECT_TRUE(s.SetString("t", "x"));
+    EXPECT_EQ(walSize(), before) << "nothing new was written";
+
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        std::function<bool()> reads;
+    };
+    const Case cases[] = {
+        {"another number", [&] { s.SetInt("k", 1); }, [&] { return s.GetInt("k") == 1; }},
+        {"a float of the same value", [&] { s.SetFloat("k", 1.0f); }, [&] { return s.GetFloat("k") == 1.0f && s.GetInt("k", 9) == 9; }},
+        {"an empty text", [&] { s.SetString("k", ""); }, [&] { return s.GetString("k", "fallback").empty(); }},
+        {"another text", [&] { s.SetString("t", "y"); }, [&] { return s.GetString("t") == "y"; }},
+    };
+    for (const Case& c : cases) {
+        const auto was = walSize();
+        c.set();
+        EXPECT_TRUE(c.reads()) << c.what;
+        EXPECT_GT(walSize(), was) << c.what;
+    }
+}
+
+namespace {
+// Runs body on the store at file in a child process that is then killed (no destructors, no
+// close); true when it died by the kill.
+bool WritesThenKilled(const std::string& file, const std::function<void(KeyValueStore&)>& body)
+{
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        KeyValueStore s(file);
+        body(s);
+        _exit(0 * kill(getpid(), SIGKILL));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
+}
+}  // namespace
+
 TEST(KeyValueStore, AValueSetSurvivesTheProcessBeingKilled)
 {
     TempDir d;
     std::string file = (d.path / "s.sqlite").string();
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        KeyValueStore s(file);
+    ASSERT_TRUE(WritesThenKilled(file, [](KeyValueStore& s) {
         for (int i = 0; i < 50; ++i)
             s.SetInt("k" + std::to_string(i), i * 3);
         s.SetString("last", "written");
-        _exit(0 * kill(getpid(), SIGKILL));  // no destructors, no close
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }));
     KeyValueStore s(file);
     ASSERT_TRUE(s.Ok());
     EXPECT_EQ(s.GetInt("k49"), 147);
     EXPECT_EQ(s.GetString("last"), "written");
+}
+
+// A batch is all or nothing: killed inside it, none of its sets is kept; once it returned, all are.
+TEST(KeyValueStore, ABatchOfSetsSurvivesAKillWholeOrNotAtAll)
+{
+    TempDir d;
+    std::string file = (d.path / "s.sqlite").string();
+    ASSERT_TRUE(WritesThenKilled(file, [](KeyValueStore& s) {
+        s.SetInt("before", 1);
+        s.Batch([&] {
+            s.SetInt("day", 2);
+            s.Batch([&] { s.SetInt("count", 5); });  // nested: the outer batch commits
+        });
+        s.Batch([&] {
+            s.SetInt("day", 3);
+            s.SetInt("count", 0);
+            _exit(0 * kill(getpid(), SIGKILL));  // killed before the batch ends
+        });
+    }));
+    KeyValueStore s(file);
+    ASSERT_TRUE(s.Ok());
+    EXPECT_EQ(s.GetInt("before"), 1);
+    EXPECT_EQ(s.GetInt("day"), 2);
+    EXPECT_EQ(s.GetInt("count"), 5);
 }
 
 TEST(KeyValueStore, CorruptFileIsReportedKeptAsideAndReplacedByAnEmptyStore)

@@ -181,6 +181,17 @@ std::string DevServer::Log() const
     return ss.str();
 }
 
+bool DevServer::LogHas(const std::string& text, double seconds) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Log().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 struct CannedServer::Impl {
     boost::asio::io_context io;
     boost::asio::ssl::context tls{boost::asio::ssl::context::tls_server};

@@ -47,6 +47,9 @@ public:
     // CPUs the process may run on (empty: any); the load benchmark keeps it to two.
     void SetCpus(std::vector<int> list) { cpus = std::move(list); }
     std::string Log() const;
+    // Whether the log comes to hold this text within `seconds` (the server writes its request
+    // lines a moment after the answer, many in one write).
+    bool LogHas(const std::string& text, double seconds = 5) const;
 
 private:
     const DevConfig& config;

@@ -105,8 +105,9 @@ TEST_F(EndOfLevelOnline, AWonLevelIsReportedAndNextAndRestartSpendEnergyOnTheSer
     EXPECT_FALSE(ui.IsShowing<WaitUI_UIView>());
     player.Destroy();
 
-    // Level 2's first-time guide (the hint prop) is read and closed, as a player would.
-    ASSERT_TRUE(StepUntil([] { return !guideplayer::CloseTap().empty(); }, 3));
+    // Level 2's first-time guide (the hint prop) is read and closed, as a player would. The wait
+    // is as long as the others here: on a busy machine the guide took more than 3 s of frames.
+    ASSERT_TRUE(StepUntil([] { return !guideplayer::CloseTap().empty(); }, 600));
     ASSERT_TRUE(endoflevel::TapPath(guideplayer::CloseTap()));
     world.StepSeconds(0.2);
 

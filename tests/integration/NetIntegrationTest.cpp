@@ -430,7 +430,7 @@ TEST_F(LostAnswers, AnOperationWhoseAnswerWasLostIsAppliedOnceAndSucceedsOnItsRe
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(g.net().Resyncs(), 0);
     EXPECT_EQ(g.net().Screens().waitOpened, g.net().Screens().waitClosed);
-    EXPECT_NE(server.Log().find("(repeated request)"), std::string::npos);
+    EXPECT_TRUE(server.LogHas("(repeated request)"));
 }
 
 TEST_F(LostAnswers, ARefusalIsNotRetriedTheAccountIsTakenFromALogin)
@@ -479,7 +479,7 @@ TEST_F(NetIntegration, EdgeCasesOfTheClockAndTheWithdrawalFields)
     ASSERT_TRUE(g.StepUntil([&] { return g.net().Screens().dialogs == 1; }));
     EXPECT_EQ(json::parse(g.LastTo("/connect/login")->body)["Ts"], 0);
     EXPECT_EQ(ok, 0);
-    EXPECT_NE(server.Log().find("/connect/login 400"), std::string::npos);
+    EXPECT_TRUE(server.LogHas("/connect/login 400"));
 
     // With an account company the withdrawal has eight fields, "AccountCom" last; 1950 cents is
     // not enough, so it fails: the error callback runs and nothing is retried.
@@ -540,7 +540,7 @@ TEST_F(NetIntegration, TheServerRefusesWhatTheGameWouldNeverSendAndNothingChange
     // while the client may still be writing, so it may see the answer or only the reset.
     const int big = testnet::RawPost(config.port, config.CaFile(), "/connect/login", std::string(64 * 1024, 'A')).status;
     EXPECT_TRUE(big == 413 || big == 0) << big;
-    EXPECT_NE(server.Log().find("/connect/login 413"), std::string::npos) << server.Log();
+    EXPECT_TRUE(server.LogHas("/connect/login 413")) << server.Log();
     EXPECT_EQ(QueryInt(config.Db(), before), afterOne);
 
     // A game whose request key is not the server's: refused, nothing changes.
@@ -558,7 +558,7 @@ TEST_F(NetIntegration, TheServerRefusesWhatTheGameWouldNeverSendAndNothingChange
     g.StepFor(2.5);
     EXPECT_EQ(spent, 0);
     EXPECT_EQ(QueryInt(config.Db(), before), afterOne);
-    EXPECT_NE(server.Log().find("(does not decipher)"), std::string::npos);
+    EXPECT_TRUE(server.LogHas("(does not decipher)"));
 }
 
 TEST_F(NetIntegration, TheGameTrustsOnlyTheConfiguredAuthority)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "Fixture.h"
 #include "uikit/GButton.h"
 #include "uikit/GList.h"
@@ -311,6 +314,43 @@ TEST(Text, RichTextMarkupSplitsIntoRunsAndInputTakesTypedText)
     EXPECT_EQ(in.text(), "abц");
     in.Backspace();
     EXPECT_EQ(in.text(), "ab");
+}
+
+TEST(Text, AShrinkingFieldFitsItsTextOnOneLineOrInItsWrappedLines)
+{
+    UiFixture f;
+    const auto field = [](bool singleLine, const std::string& text) {
+        auto t = std::make_unique<GTextField>();
+        t->SetSize(200, 100);
+        t->style.size = 32;
+        t->style.singleLine = singleLine;
+        t->autoSize = AutoSize::Shrink;
+        t->SetText(text);
+        return t;
+    };
+    const auto style = [](float size, bool singleLine) {
+        TextStyle s;
+        s.size = size;
+        s.singleLine = singleLine;
+        return s;
+    };
+    const std::string twoLines(20, 'a'), manyLines(60, 'a');
+    // One line: shrunk until it is as wide as the field.
+    const auto one = field(true, twoLines);
+    EXPECT_LT(one->ShownSize(), 32);
+    EXPECT_NEAR(MeasureText(twoLines, style(one->ShownSize(), true)).width, 200, 2);
+    // Wrapped: two lines fit at the field's own size; six do not and shrink until they fit,
+    // staying larger than one line of them would.
+    EXPECT_FLOAT_EQ(field(false, twoLines)->ShownSize(), 32);
+    const auto wrapped = field(false, manyLines);
+    const float size = wrapped->ShownSize();
+    EXPECT_LT(size, 32);
+    EXPECT_LE(MeasureText(manyLines, style(size, false), 200).height, 100 + 0.2f * size);
+    EXPECT_GT(MeasureText(manyLines, style(size + 1, false), 200).height, 100 + 0.2f * (size + 1));
+    EXPECT_GT(size, field(true, manyLines)->ShownSize() * 2);
+    // The size follows the text.
+    wrapped->SetText(twoLines);
+    EXPECT_FLOAT_EQ(wrapped->ShownSize(), 32);
 }
 
 TEST(Text, ThePlatformsTypedTextAndImeCompositionReachTheFocusedInput)

@@ -245,15 +245,17 @@ void Render(Bg& b)
 
 void Scatter(GlyphSource& glyphs, Image& img, const nlohmann::json& list, Rng& rng)
 {
-    // Emoji float around the edges, leaving the middle of the screen clear for the menu.
+    // Emoji float down the side edges, between the menu's corner buttons (the top third) and
+    // the loading bar (the bottom quarter), clear of the middle column where the logo and the
+    // start and shop buttons stand.
     int n = static_cast<int>(list.size());
     float W = static_cast<float>(img.Width()), H = static_cast<float>(img.Height());
     for (int i = 0; i < n; ++i) {
-        int size = static_cast<int>(W * rng.Uniform(0.11f, 0.16f));
+        int size = static_cast<int>(W * rng.Uniform(0.10f, 0.13f));
         Image em = EmojiWithShadow(glyphs, ParseCodePoint(list.at(i).get<std::string>()), size);
         bool left = i % 2 == 0;
-        float x = left ? rng.Uniform(0.0f, W * 0.16f) : rng.Uniform(W * 0.72f, W * 0.86f);
-        float y = H * (0.05f + 0.9f * (i + rng.Uniform(0, 0.6f)) / n);
+        float x = left ? rng.Uniform(0.0f, W * 0.06f) : rng.Uniform(W * 0.82f, W * 0.87f);
+        float y = H * (0.34f + 0.40f * (i / 2 + rng.Uniform(0, 0.4f)) / ((n + 1) / 2));
         Draw(img, em, std::round(x), std::round(y), 0.92f);
     }
 }

@@ -11,7 +11,14 @@ namespace {
 std::atomic<bool> signalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void OnCloseSignal(int) { signalled.store(true); }
+// The first signal asks for a close; a second one (the game did not end) ends it at once.
+extern "C" void OnCloseSignal(int sig)
+{
+    if (signalled.exchange(true)) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
+}
 }  // namespace
 
 void InstallCloseSignals()
@@ -26,7 +33,7 @@ void InstallCloseSignals()
 
 void PollCloseSignals(World& world)
 {
-    if (signalled.exchange(false))
+    if (signalled.load())
         world.RequestClose();
 }
 

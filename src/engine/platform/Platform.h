@@ -47,7 +47,8 @@ std::unique_ptr<Platform> CreateWindowPlatform(const WindowOptions& options);
 
 // SIGTERM, SIGINT and SIGHUP (a desktop logging out, Ctrl-C, the terminal closing) become a
 // close request (World::RequestClose) at the next frame's BeginFrame, as the window's close
-// does. The app installs it once, before the platform; the handler only sets a flag.
+// does; a second signal ends the process at once. The app installs it once, before the
+// platform; the handler only sets a flag.
 void InstallCloseSignals();
 void PollCloseSignals(World& world);
 

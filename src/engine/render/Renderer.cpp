@@ -228,6 +228,7 @@ struct Renderer::Impl {
 
     ShapeMasks shapeMasks;  // the shapes' coverage, drawn once per size on the output grid
     bool shapeMasksOn = true;
+    std::vector<int> shapeCorners;  // scratch: a polygon's corners on whole pixels
 
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaled;
     std::list<ScaledKey> scaledLru;
@@ -857,30 +858,36 @@ void Renderer::FillRect(const Rect& r, const Affine2D& m, Color color)
 }
 
 // The shapes' geometry lives in Shapes.cpp; here they are recorded and drawn.
-void Renderer::DrawShape(const Shape& shape, const Affine2D& m, Color color)
+void Renderer::DrawShape(const Shape& shape, const Affine2D& m, Color color, const std::vector<Vec2>* outline)
 {
     RefitIfNeeded();
     const Affine2D mm = view * m;
     if (impl->recording) {
         Hasher h;
         h.Add(static_cast<int>(shape.kind), shape, m, color);
+        if (outline)
+            h.Bytes(outline->data(), outline->size() * sizeof(Vec2));
         const auto e = shapes::Extent(shape);
         impl->Record(h, view, Impl::BoundsOf({e[0], e[1], e[2], e[3]}, mm),
-                     [this, shape, m, color] { DrawShape(shape, m, color); });
+                     [this, shape, m, color, keep = outline ? *outline : std::vector<Vec2>{}] {
+                         DrawShape(shape, m, color, &keep);
+                     });
         return;
     }
     shapes::MaskKey key;
     int x = 0, y = 0;
-    if (impl->Composites() && impl->shapeMasksOn && shapes::KeyOf(shape, mm, key, x, y)) {
+    std::vector<int>& corners = impl->shapeCorners;
+    if (impl->Composites() && impl->shapeMasksOn && shapes::KeyOf(shape, mm, key, x, y, outline, corners)) {
         const SDL_Color c = ToSdl(color);
         SDL_RenderFlush(impl->device->renderer);
-        shapes::Composite(impl->Frame(), impl->shapeMasks.Get(key), x, y, impl->ClipBox(), {c.r, c.g, c.b, c.a});
+        shapes::Composite(impl->Frame(), impl->shapeMasks.Get(key, corners), x, y, impl->ClipBox(),
+                          {c.r, c.g, c.b, c.a});
         impl->stats.drawCalls++;
         impl->stats.composited++;
         return;
     }
     std::vector<Vec2> tris;
-    shapes::Triangles(shape, mm, tris);
+    shapes::Triangles(shape, mm, tris, outline);
     const SDL_Color c = ToSdl(color);
     auto& out = impl->scratch;
     out.clear();

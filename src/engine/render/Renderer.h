@@ -173,6 +173,9 @@ public:
     void FillCircle(Vec2 centre, float radius, const Affine2D& m, Color color);
     // The ellipse inscribed in box.
     void FillEllipse(const Rect& box, const Affine2D& m, Color color);
+    // A closed outline (a star, a heart), filled; SDL's rasteriser is handed it as a fan of
+    // triangles about centre.
+    void FillPolygon(const std::vector<Vec2>& outline, Vec2 centre, const Affine2D& m, Color color);
     // A segment of this thickness, square-ended.
     void DrawLine(Vec2 from, Vec2 to, float thickness, const Affine2D& m, Color color);
     // Raw triangles (three vertices each) in view space; texture may be null (solid).
@@ -238,7 +241,7 @@ private:
     explicit Renderer(std::unique_ptr<Impl> impl);
     void RefitIfNeeded();
     void RenderRetained();
-    void DrawShape(const Shape& shape, const Affine2D& m, Color color);
+    void DrawShape(const Shape& shape, const Affine2D& m, Color color, const std::vector<Vec2>* outline = nullptr);
     std::unique_ptr<Impl> impl;
     Vec2 designSize{1080.0f, 1920.0f};
     bool fitView = true;

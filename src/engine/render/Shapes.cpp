@@ -35,7 +35,8 @@ std::array<Vec2, 4> Extent(const Shape& s)
         const float x1 = s.from.x + s.radius, y1 = s.from.y + s.radius;
         return {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}};
     }
-    case ShapeKind::Ellipse: {
+    case ShapeKind::Ellipse:
+    case ShapeKind::Polygon: {
         const Rect& r = s.rect;
         return {Vec2{r.x, r.y}, Vec2{r.x + r.w, r.y}, Vec2{r.x, r.y + r.h}, Vec2{r.x + r.w, r.y + r.h}};
     }
@@ -46,10 +47,14 @@ std::array<Vec2, 4> Extent(const Shape& s)
             Vec2{s.to.x + t, s.to.y + t}};
 }
 
-void Triangles(const Shape& s, const Affine2D& mm, std::vector<Vec2>& out)
+void Triangles(const Shape& s, const Affine2D& mm, std::vector<Vec2>& out, const std::vector<Vec2>* outline)
 {
     out.clear();
     switch (s.kind) {
+    case ShapeKind::Polygon:
+        if (outline)
+            Fan(out, mm, *outline, s.from);
+        return;
     case ShapeKind::RoundedRect: {
         const Rect& r = s.rect;
         const float radius = s.radius;
@@ -166,7 +171,7 @@ float EllipseDistance(float qx, float qy, float rx, float ry)
 
 uint32_t Pixel(float coverage)
 {
-    const uint32_t v = static_cast<uint32_t>(std::lround(std::clamp(coverage, 0.0f, 1.0f) * 255.0f));
+    const uint32_t v = static_cast<uint32_t>(std::clamp(coverage, 0.0f, 1.0f) * 255.0f + 0.5f);
     return v | (v << 8) | (v << 16) | (v << 24);
 }
 
@@ -239,11 +244,83 @@ void QuadMask(Mask& m, const Vec2 (&p)[4])
             px = Pixel(static_cast<float>(hits) / 64);
         }
 }
+// A polygon with its corners on whole pixels, by the non-zero rule: exact across each row,
+// 8 rows of samples down each pixel.
+void PolygonMask(Mask& m, const std::vector<int>& corners)
+{
+    struct Edge {
+        float y0, y1, x0, slope;  // top and bottom, x at the top, x per unit of y
+        int dir;
+    };
+    std::vector<Edge> edges, active;
+    const size_t n = corners.size() / 2;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t l = (k + 1) % n;
+        const float ax = static_cast<float>(corners[2 * k]), ay = static_cast<float>(corners[2 * k + 1]);
+        const float bx = static_cast<float>(corners[2 * l]), by = static_cast<float>(corners[2 * l + 1]);
+        if (ay == by)
+            continue;
+        if (ay < by)
+            edges.push_back({ay, by, ax, (bx - ax) / (by - ay), 1});
+        else
+            edges.push_back({by, ay, bx, (ax - bx) / (ay - by), -1});
+    }
+    constexpr int kRows = 8;
+    constexpr float kPart = 1.0f / kRows;
+    // Per row: the partly covered pixels at the ends of each run, and the change in whole
+    // coverage where runs start and stop (summed along the row at the end).
+    std::vector<float> cover(static_cast<size_t>(m.w)), step(static_cast<size_t>(m.w) + 1);
+    std::vector<std::pair<float, int>> cross;
+    for (int j = 0; j < m.h; ++j) {
+        active.clear();
+        for (const Edge& e : edges)
+            if (e.y0 < j + 1.0f && e.y1 > static_cast<float>(j))
+                active.push_back(e);
+        if (active.empty())
+            continue;
+        std::fill(cover.begin(), cover.end(), 0.0f);
+        std::fill(step.begin(), step.end(), 0.0f);
+        for (int s = 0; s < kRows; ++s) {
+            const float ys = j + (s + 0.5f) / kRows;
+            cross.clear();
+            for (const Edge& e : active)
+                if (e.y0 <= ys && ys < e.y1)
+                    cross.push_back({e.x0 + (ys - e.y0) * e.slope, e.dir});
+            std::sort(cross.begin(), cross.end());
+            int winding = 0;
+            for (size_t c = 0; c + 1 < cross.size(); ++c) {
+                winding += cross[c].second;
+                if (winding == 0)
+                    continue;
+                const float xa = std::max(0.0f, cross[c].first), xb = std::min(static_cast<float>(m.w), cross[c + 1].first);
+                if (xb <= xa)
+                    continue;
+                const int i0 = static_cast<int>(xa), i1 = static_cast<int>(xb);
+                if (i0 == i1) {
+                    cover[static_cast<size_t>(i0)] += (xb - xa) * kPart;
+                    continue;
+                }
+                cover[static_cast<size_t>(i0)] += (i0 + 1 - xa) * kPart;
+                step[static_cast<size_t>(i0) + 1] += kPart;
+                step[static_cast<size_t>(i1)] -= kPart;
+                if (i1 < m.w)
+                    cover[static_cast<size_t>(i1)] += (xb - i1) * kPart;
+            }
+        }
+        float whole = 0;
+        for (int i = 0; i < m.w; ++i) {
+            whole += step[static_cast<size_t>(i)];
+            m.pixels[static_cast<size_t>(j) * m.w + i] = Pixel(cover[static_cast<size_t>(i)] + whole);
+        }
+    }
+}
 }  // namespace
 
-bool KeyOf(const Shape& s, const Affine2D& mm, MaskKey& key, int& x, int& y)
+bool KeyOf(const Shape& s, const Affine2D& mm, MaskKey& key, int& x, int& y, const std::vector<Vec2>* outline,
+           std::vector<int>& corners)
 {
     key = {};
+    corners.clear();
     const bool straight = mm.IsAxisAligned();
     const bool quarter = std::fabs(mm.a) < 1e-6f && std::fabs(mm.d) < 1e-6f;
     switch (s.kind) {
@@ -274,6 +351,34 @@ bool KeyOf(const Shape& s, const Affine2D& mm, MaskKey& key, int& x, int& y)
             return false;
         const Vec2 c = mm.Apply(s.from);
         return EllipseKey(c - half, c + half, key, x, y);
+    }
+    case ShapeKind::Polygon: {
+        // Any placement: the corners are placed one by one, as SDL is handed them.
+        if (!outline || outline->size() < 3)
+            return false;
+        int x1 = -(1 << 30), y1 = -(1 << 30);
+        x = y = 1 << 30;
+        for (Vec2 p : *outline) {
+            const Vec2 q = mm.Apply(p);
+            corners.push_back(Snap(q.x));
+            corners.push_back(Snap(q.y));
+            x = std::min(x, corners[corners.size() - 2]);
+            y = std::min(y, corners.back());
+            x1 = std::max(x1, corners[corners.size() - 2]);
+            y1 = std::max(y1, corners.back());
+        }
+        uint64_t h = 1469598103934665603ull;
+        for (size_t k = 0; k < corners.size(); ++k) {
+            corners[k] -= k % 2 == 0 ? x : y;
+            h = (h ^ static_cast<uint32_t>(corners[k])) * 1099511628211ull;
+        }
+        key.kind = ShapeKind::Polygon;
+        key.q[0] = x1 - x;
+        key.q[1] = y1 - y;
+        key.q[2] = static_cast<int>(outline->size());
+        key.q[3] = static_cast<int>(h);
+        key.q[4] = static_cast<int>(h >> 32);
+        return Fits(key.q[0], key.q[1]);
     }
     case ShapeKind::Line: {
         float scale = 0;
@@ -306,9 +411,17 @@ bool KeyOf(const Shape& s, const Affine2D& mm, MaskKey& key, int& x, int& y)
     return false;
 }
 
-Mask MakeMask(const MaskKey& key)
+Mask MakeMask(const MaskKey& key, const std::vector<int>& corners)
 {
     Mask m;
+    if (key.kind == ShapeKind::Polygon) {
+        m.w = key.q[0];
+        m.h = key.q[1];
+        m.pixels.assign(static_cast<size_t>(m.w) * m.h, 0);
+        PolygonMask(m, corners);
+        FindRows(m);
+        return m;
+    }
     if (key.kind == ShapeKind::Line) {
         Vec2 p[4];
         for (int k = 0; k < 4; ++k) {
@@ -329,11 +442,28 @@ Mask MakeMask(const MaskKey& key)
         m.pixels.resize(static_cast<size_t>(m.w) * m.h);
         // Tiny ones cover no more than their box does.
         const float most = std::min(1.0f, 2 * rx) * std::min(1.0f, 2 * ry);
-        for (int j = 0; j < m.h; ++j)
-            for (int i = 0; i < m.w; ++i) {
-                const float sd = EllipseDistance(i + 0.5f - x0 - rx, j + 0.5f - y0 - ry, rx, ry);
-                m.pixels[static_cast<size_t>(j) * m.w + i] = Pixel(std::min(most, 0.5f - sd));
+        const float cx = x0 + rx, cy = y0 + ry;
+        const uint32_t full = Pixel(most);
+        for (int j = 0; j < m.h; ++j) {
+            // Per row, only the pixels between the ellipses grown and shrunk by a little more
+            // than half a pixel are worked out; outside the one nothing, inside the other all.
+            const float dy = j + 0.5f - cy;
+            auto halfWidth = [dy](float ax, float ay) {
+                const float t = 1 - dy * dy / (ay * ay);
+                return ax > 0 && ay > 0 && t > 0 ? ax * std::sqrt(t) : -1.0f;
+            };
+            const float outer = halfWidth(rx + 0.75f, ry + 0.75f), inner = halfWidth(rx - 0.75f, ry - 0.75f);
+            if (outer < 0)
+                continue;
+            const int i0 = std::max(0, static_cast<int>(std::floor(cx - outer - 0.5f)));
+            const int i1 = std::min(m.w, static_cast<int>(std::ceil(cx + outer + 0.5f)));
+            uint32_t* row = m.pixels.data() + static_cast<size_t>(j) * m.w;
+            for (int i = i0; i < i1; ++i) {
+                const float dx = i + 0.5f - cx;
+                row[i] = std::fabs(dx) <= inner ? full
+                                                : Pixel(std::min(most, 0.5f - EllipseDistance(dx, dy, rx, ry)));
             }
+        }
         FindRows(m);
         return m;
     }
@@ -390,7 +520,9 @@ void Composite(const compose::Surface& frame, const Mask& mask, int x, int y, co
             if (i1 > i0)
                 compose::Blend(frame, src + i0, mask.w, i1 - i0, rows, x + i0, top, clip, c, false);
         };
-        if (r.inner1 > r.inner0) {
+        // An opaque colour fills the covered run; a translucent one blends the whole row at
+        // once (the run's mask pixels are white, which blends to the same bytes).
+        if (r.inner1 > r.inner0 && c.a == 255) {
             blend(r.outer0, r.inner0);
             compose::Fill(frame, {x + r.inner0, top, x + r.inner1, top + rows}, clip, c.r, c.g, c.b, c.a, false);
             blend(r.inner1, r.outer1);
@@ -411,15 +543,21 @@ size_t ShapeMasks::KeyHash::operator()(const shapes::MaskKey& k) const
     return h;
 }
 
-const shapes::Mask& ShapeMasks::Get(const shapes::MaskKey& key)
+const shapes::Mask& ShapeMasks::Get(const shapes::MaskKey& key, const std::vector<int>& corners)
 {
     if (auto it = masks.find(key); it != masks.end()) {
-        ++hits;
-        lru.splice(lru.end(), lru, it->second.lru);
-        return it->second.mask;
+        if (it->second.corners == corners) {
+            ++hits;
+            lru.splice(lru.end(), lru, it->second.lru);
+            return it->second.mask;
+        }
+        // Another polygon with the same hash: this one takes its place.
+        bytes -= it->second.mask.pixels.size() * 4 + it->second.mask.rows.size() * sizeof(shapes::Mask::Row);
+        lru.erase(it->second.lru);
+        masks.erase(it);
     }
     ++misses;
-    Entry e{shapes::MakeMask(key), {}};
+    Entry e{shapes::MakeMask(key, corners), corners, {}};
     bytes += e.mask.pixels.size() * 4 + e.mask.rows.size() * sizeof(shapes::Mask::Row);
     lru.push_back(key);
     e.lru = std::prev(lru.end());
@@ -474,6 +612,20 @@ void Renderer::FillEllipse(const Rect& box, const Affine2D& m, Color color)
     if (box.w <= 0 || box.h <= 0)
         return;
     DrawShape(Shape::Ellipse(box), m, color);
+}
+
+void Renderer::FillPolygon(const std::vector<Vec2>& outline, Vec2 centre, const Affine2D& m, Color color)
+{
+    if (outline.size() < 3)
+        return;
+    float x0 = outline[0].x, y0 = outline[0].y, x1 = x0, y1 = y0;
+    for (Vec2 p : outline) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    DrawShape(Shape::Polygon({x0, y0, x1 - x0, y1 - y0}, centre), m, color, &outline);
 }
 
 void Renderer::DrawLine(Vec2 from, Vec2 to, float thickness, const Affine2D& m, Color color)

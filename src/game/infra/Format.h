@@ -3,7 +3,8 @@
 // "{0|level|levels}" is the word a count needs: the forms in the order of the current
 // language's plural rule, one of them picked by argument 0's number
 // ("Win {0} {0|level|levels}" → "Win 1 level", "Win 5 levels"). The rule is the localisation's
-// (localisation/Plural.h installs it when it is linked in); until then one/other, as in English.
+// (localisation/Plural.h, installed by the language data when it is linked in); until then
+// one/other, as in English.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "game/playerdata/TimeHelper.h"
 
+#include "engine/KeyValueStore.h"
 #include "engine/Time.h"
 #include "game/infra/Format.h"
 #include "game/localisation/LanguageData.h"
@@ -73,9 +74,12 @@ engine::Routine TimeHelper::CheckDay()
 
 void TimeHelper::SaveToday()
 {
-    lastDay = GetToday();
-    PlayerSettingComponent::SaveSetting(PlayerSettingEnum::TimeDay, lastDay);
-    NotifyCrossDay();
+    // The new day and what it resets are one write: never the day without its reset.
+    engine::KeyValueStore::Current().Batch([this] {
+        lastDay = GetToday();
+        PlayerSettingComponent::SaveSetting(PlayerSettingEnum::TimeDay, lastDay);
+        NotifyCrossDay();
+    });
 }
 
 void TimeHelper::NotifyCrossDay() { PlayerDataManager::Instance().OnCrossDay(); }

@@ -35,14 +35,13 @@ void Walk(const uikit::GObject& o, const std::string& path, bool shownOnly,
 }
 }  // namespace
 
-std::string Check(const uikit::GTextField& field, const std::string& text)
+namespace {
+std::string CheckAt(const uikit::GTextField& field, const std::string& text, float size)
 {
-    if (text.empty() || Grows(field) || field.width() <= 0 || field.height() <= 0)
-        return {};
     const uikit::TextStyle& s = field.style;
     engine::TextStyle e;
     e.font = engine::Fonts::Has(s.font) ? s.font : "FONT";
-    e.size = s.size;
+    e.size = size;
     e.bold = s.bold;
     e.outline = s.strokeSize > 0 && s.stroke.a > 0 ? s.strokeSize : 0;
     e.lineSpacing = s.leading;
@@ -80,6 +79,23 @@ std::string Check(const uikit::GTextField& field, const std::string& text)
         start = end + 1;
     }
     return {};
+}
+}  // namespace
+
+std::string Check(const uikit::GTextField& field, const std::string& text)
+{
+    if (text.empty() || Grows(field) || field.width() <= 0 || field.height() <= 0)
+        return {};
+    const float size = field.style.size;
+    std::string why = CheckAt(field, text, size);
+    if (why.empty() || field.autoSize != uikit::AutoSize::Shrink || field.style.singleLine)
+        return why;
+    // A wrapped field that shrinks fits when its lines fit at a size still read as the same
+    // text style: down to a fifth smaller.
+    for (float f = 0.95f; f >= MinShrink - 0.001f; f -= 0.05f)
+        if (CheckAt(field, text, size * f).empty())
+            return {};
+    return why + " (and still at " + std::to_string(static_cast<int>(MinShrink * 100)) + "%)";
 }
 
 void CheckShown(const uikit::GObject& root, const std::string& path, std::vector<Misfit>& out)

@@ -88,8 +88,10 @@ protected:
                                         {"award", {0, 2, 0, 0}}, {"coin", 0}}}));
         // The start-up package (LaunchPack), which some Menu components use, from the built resources.
         const auto built = std::filesystem::path(engine::ExecutableDir()) / "resources" / "UIPackage";
-        if (!std::filesystem::exists(dir / "UIPackage"))
-            std::filesystem::create_directory_symlink(built, dir / "UIPackage");
+        // A link left by an earlier run with the same process id may point at another build.
+        std::error_code gone;
+        std::filesystem::remove(dir / "UIPackage", gone);
+        std::filesystem::create_directory_symlink(built, dir / "UIPackage");
         engine::ResourceStore::SetRoot({});
         write("PropInfo", json::array({{{"id", 2}, {"type", 1}, {"desc", ""}, {"icon", "prop2"}, {"unLockLevel", 1}}}));
         write("LanguageInfo",

@@ -44,9 +44,17 @@ TEST(TextFit, ATextMustNotNeedMoreLinesOrWidthThanItsField)
         {220, 50, 32, true, uikit::AutoSize::Shrink, "Piggy Bank", true},
         {220, 50, 32, true, uikit::AutoSize::Shrink, "Roda Keberuntungan", false},
         {220, 50, 32, true, uikit::AutoSize::Shrink, "ラッキールーレット", false},
-        // A two-line description: two lines fit, three do not.
+        // A two-line description that shrinks: two lines fit, and so do three that become two
+        // a fifth smaller; more do not.
         {760, 130, 44, false, uikit::AutoSize::Shrink, "Watch a video to refill your energy", true},
         {760, 130, 44, false, uikit::AutoSize::Shrink,
+         "Watch a video to refill your energy and then play on and win many more levels today", true},
+        {760, 130, 44, false, uikit::AutoSize::Shrink,
+         "Watch a video to refill your energy and then play on and win many more levels today, "
+         "tomorrow and every other day of the week",
+         false},
+        // The same three lines where the field does not shrink.
+        {760, 130, 44, false, uikit::AutoSize::None,
          "Watch a video to refill your energy and then play on and win many more levels today", false},
         // A headline of one line holds no two sentences.
         {600, 70, 44, false, uikit::AutoSize::None, "Network connection failed. Please check your connection.", false},

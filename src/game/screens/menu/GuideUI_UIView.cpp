@@ -17,8 +17,12 @@ VOSSIK_VIEW(GuideUI_UIView, "Menu")
 using namespace Menu;
 
 namespace {
+// A prop card is a quarter of the page; a rule card is a tall half with a big picture.
+enum class Card : int { Prop = 0, Rule = 1 };
+constexpr float RuleCardHeight = 660;
+
 template <class Records>
-void FillList(uikit::GList& list, const Records& records)
+void FillList(uikit::GList& list, const Records& records, Card card)
 {
     list.RemoveChildrenToPool();
     int index = 0;
@@ -26,6 +30,8 @@ void FillList(uikit::GList& list, const Records& records)
         auto* item = dynamic_cast<GUI_DescCom*>(&list.AddItemFromPool());
         if (!item)
             continue;
+        item->m_kind->SetSelectedIndex(static_cast<int>(card));
+        item->SetSize(item->width(), card == Card::Rule ? RuleCardHeight : item->sourceSize.y);
         item->data = std::to_string(index++);  // the record's place in the table
         item->m_icon->SetURL(uikit::UIPackage::GetItemURL("Menu", record.icon));
         item->m_title->SetText(LanguageData::GetLocalization(record.desc));
@@ -60,8 +66,8 @@ void GuideUI_UIView::OnLanguage()
     UIExtension::SetLang(g->m_Title, "Menu");
     UIExtension::SetLang(g->m_DescText, "Menu");
     const ConfigManager& config = ConfigManager::Instance();
-    FillList(*g->m_PropList, config.propInfoDic());
-    FillList(*g->m_LastList, config.guideInfoDic());
+    FillList(*g->m_PropList, config.propInfoDic(), Card::Prop);
+    FillList(*g->m_LastList, config.guideInfoDic(), Card::Rule);
     ShowPage();
 }
 
@@ -73,10 +79,15 @@ int GuideUI_UIView::Page() const
 
 void GuideUI_UIView::TurnPage(int by)
 {
+    ShowPageAt(Page() + by);
+}
+
+void GuideUI_UIView::ShowPageAt(int page)
+{
     GUI_GuideCom* g = guideUI.Get();
     if (!g)
         return;
-    g->m_page->SetSelectedIndex(std::clamp(Page() + by, 0, PageCount - 1));
+    g->m_page->SetSelectedIndex(std::clamp(page, 0, PageCount - 1));
     ShowPage();
 }
 

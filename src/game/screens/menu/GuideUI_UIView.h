@@ -24,6 +24,8 @@ public:
 
     Menu::GUI_GuideCom* GuideUI() const { return guideUI.Get(); }
     int Page() const;
+    // Turns straight to a page (clamped to 0 .. 4), as the page buttons would.
+    void ShowPageAt(int page);
 
 private:
     void TurnPage(int by);
