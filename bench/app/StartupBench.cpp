@@ -4,12 +4,6 @@
 // the same less the waits the loading screen itself prescribes (its checks every 0.5 s and
 // 0.3 s and the 0.3 s bar tweens); the goal for the latter is under 300 ms in a window.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,11 +14,9 @@
 #include <vector>
 
 #include "DevServer.h"
-
-extern char** environ;
+#include "GameProcess.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -41,48 +33,15 @@ Start RunToMenu(const testnet::DevConfig& config, const fs::path& data, bool win
                                   "--config", config.ClientConf()};
     if (!windowed)
         args.insert(args.begin() + 1, "--headless");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0)
-        return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const auto begun = Clock::now();
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(out[1]);
+    const gameprocess::Run run = gameprocess::Spawn(args, std::chrono::seconds(60));
     Start s;
-    if (rc == 0) {
-        std::string text;
-        const auto deadline = begun + std::chrono::seconds(60);
-        while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
-            pollfd p{out[0], POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            char buf[512];
-            const ssize_t n = ::read(out[0], buf, sizeof buf);
-            if (n <= 0)
-                break;
-            text.append(buf, static_cast<size_t>(n));
-        }
-        s.toMenuMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
-        std::smatch m;
-        static const std::regex re("own waits (\\d+) ms");
-        if (std::regex_search(text, m, re)) {
-            s.ok = true;
-            s.ownWaitsMs = std::stod(m[1]);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+    s.toMenuMs = run.firstLineMs;
+    std::smatch m;
+    static const std::regex re("own waits (\\d+) ms");
+    if (std::regex_search(run.out, m, re)) {
+        s.ok = true;
+        s.ownWaitsMs = std::stod(m[1]);
     }
-    ::close(out[0]);
     return s;
 }
 

@@ -51,6 +51,8 @@ std::string Usage()
            "  --renderer auto|gpu|software  what draws the window (default auto: the GPU, or the\n"
            "                      CPU compositor when OpenGL would only be a software driver)\n"
            "  --show-dirty        tint the regions of the frame redrawn each frame (CPU-drawn frames)\n"
+           "  --frame-stats       at the end, print the whole process's CPU time per frame (median and\n"
+           "                      p99 over the last 600 frames) and its peak memory\n"
            "  --version           print the version\n"
            "  --help              this text\n";
 }
@@ -179,6 +181,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             }
         } else if (a == "--show-dirty") {
             c.showDirty = true;
+        } else if (a == "--frame-stats") {
+            c.frameStats = true;
         } else if (a == "--autoplay") {
             c.autoplay = true;
         } else if (a == "--help" || a == "-h") {

@@ -34,6 +34,7 @@ struct CommandLine {
     long playLevel = 0;  // --play-level N: the stage on level N, no menu
     std::string renderer = "auto";  // --renderer auto|gpu|software: what draws the window
     bool showDirty = false;         // --show-dirty: tint the regions redrawn each frame
+    bool frameStats = false;        // --frame-stats: print the CPU time per frame and the peak memory at the end
     bool help = false;
     bool version = false;
 };

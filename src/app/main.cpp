@@ -12,6 +12,7 @@
 #include "app/BackButton.h"
 #include "app/CommandLine.h"
 #include "app/FramePacing.h"
+#include "app/FrameStats.h"
 #include "app/Recording.h"
 #include "app/ScreenGallery.h"
 #include "app/Session.h"
@@ -159,6 +160,9 @@ int main(int argc, char** argv)
     engine::World world(wo);
     world.SetStore(&store);
     world.input().multiTouchEnabled = false;
+    std::unique_ptr<framestats::Recorder> frameStats;
+    if (cl->frameStats)
+        frameStats = std::make_unique<framestats::Recorder>(world);
     std::unique_ptr<recording::Recorder> recorder;
     if (!cl->record.empty()) {
         recording::Script header;
@@ -288,6 +292,8 @@ int main(int argc, char** argv)
             code = code == 0 ? 1 : code;
         }
     }
+    if (frameStats)
+        std::printf("%s\n", frameStats->Summary().c_str());
     media.reset();
     engine::Log::OpenFile({});
     return code;

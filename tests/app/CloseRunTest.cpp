@@ -22,6 +22,7 @@
 #include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
+using gameprocess::ReadFile;
 using testnet::DevConfig;
 using testnet::DevServer;
 
@@ -53,14 +54,6 @@ Kept ReadKept(const fs::path& data, std::string& problem)
     for (int i = 0; i < 4; ++i)
         k.props[i] = store.GetInt("Prop" + std::to_string(i + 1));
     return k;
-}
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // Sends the window manager's close request (WM_DELETE_WINDOW) to the process's shown window, as
@@ -148,6 +141,11 @@ TEST_F(CloseRun, ClosingMidLevelEndsAtOnceAndTheNextStartFindsEverythingKept)
     ASSERT_FALSE(kept.token.empty());
 
     const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    // The system's display and sound libraries keep a few allocations to the end, which a
+    // leak-checking build would report as the game's; leaks are checked by the headless runs.
+    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+    if (const char* a = std::getenv("ASAN_OPTIONS"); a && *a)
+        asan += std::string(":") + a + ":detect_leaks=0";
     const Case cases[] = {
         {"the window's close button", true, Way::WindowClose},
         {"SIGTERM to the window", true, Way::Terminate},
@@ -161,7 +159,7 @@ TEST_F(CloseRun, ClosingMidLevelEndsAtOnceAndTheNextStartFindsEverythingKept)
         const size_t logBefore = ReadFile(data / "vossik.log").size();
         // A few levels, so that the session is still going on when it is closed.
         gameprocess::Running game(Args(c.windowed, {"--autoplay", "--session", "4"}), data, out.string(),
-                                  {"ASAN_OPTIONS=detect_leaks=0"});
+                                  c.windowed ? std::vector<std::string>{asan} : std::vector<std::string>{});
         ASSERT_TRUE(game.WaitForOutput("level 2 started", 120)) << game.Output();
         if (c.windowed)
             std::this_thread::sleep_for(std::chrono::seconds(1));  // a second into the level

@@ -12,16 +12,9 @@
 #include "GameProcess.h"
 
 namespace fs = std::filesystem;
+using gameprocess::ReadFile;
 
 namespace {
-
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct CommandLineRun : ::testing::Test {
     fs::path dir = fs::temp_directory_path() / ("vossik-cli-" + std::to_string(getpid()));
@@ -37,7 +30,7 @@ struct CommandLineRun : ::testing::Test {
     {
         const fs::path out = dir / "output.txt";
         const int code = gameprocess::Run(std::move(args), dir / data, {}, out.string()).exitCode;
-        output = Slurp(out);
+        output = ReadFile(out);
         return code;
     }
     std::string output;
@@ -103,7 +96,7 @@ TEST_F(CommandLineRun, AHeadlessRecordingReplaysToTheSameResultAndPicture)
         };
         const std::string played = resultLine();
         ASSERT_FALSE(played.empty()) << output;
-        const std::string recording = Slurp(rec);
+        const std::string recording = ReadFile(rec);
         EXPECT_EQ(recording.rfind("vossik-recording 1\nseed ", 0), 0u) << recording;
         EXPECT_NE(recording.find("lang "), std::string::npos);
         EXPECT_NE(recording.find(" cell "), std::string::npos) << "the board taps";
@@ -117,7 +110,7 @@ TEST_F(CommandLineRun, AHeadlessRecordingReplaysToTheSameResultAndPicture)
             << output;
         EXPECT_EQ(resultLine(), played);
         EXPECT_EQ(output.find("found nothing to tap"), std::string::npos) << output;
-        EXPECT_EQ(Slurp(dir / "replayed.png"), Slurp(dir / "played.png"));
+        EXPECT_EQ(ReadFile(dir / "replayed.png"), ReadFile(dir / "played.png"));
     }
 }
 
@@ -167,5 +160,5 @@ TEST_F(CommandLineRun, TheTerminalGetsWarningsAndErrorsUnlessVerbose)
     EXPECT_EQ(debugLines(), 0) << output;
     ASSERT_EQ(Run({"--headless", "--frames", "60", "--verbose"}, "data2"), 0);
     EXPECT_GT(debugLines(), 0);
-    EXPECT_NE(Slurp(dir / "data" / "vossik.log").find("D ["), std::string::npos) << "the log file keeps every line";
+    EXPECT_NE(ReadFile(dir / "data" / "vossik.log").find("D ["), std::string::npos) << "the log file keeps every line";
 }

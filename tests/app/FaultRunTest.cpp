@@ -20,16 +20,9 @@
 #include "tools/tablecipher/TableCipher.h"
 
 namespace fs = std::filesystem;
+using gameprocess::ReadFile;
 
 namespace {
-
-std::string ReadText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteText(const fs::path& p, const std::string& text)
 {
@@ -59,7 +52,7 @@ struct Faults : ::testing::Test {
     {
         return gameprocess::Run(std::move(args), data, std::move(env), out.string());
     }
-    std::string Output() const { return ReadText(out); }
+    std::string Output() const { return ReadFile(out); }
 
     // A resource folder like the built one whose table `table` holds `plain` (enciphered as the
     // table tool does); the other folders are links to the built ones.
@@ -112,7 +105,7 @@ TEST_F(Faults, AStoreThatCannotBeWrittenIsToldOnceInThePlayersLanguageAndKept)
         engine::KeyValueStore s((data / "store.sqlite").string());
         ASSERT_TRUE(s.SetInt("Coins", 777));
     }
-    const std::string before = ReadText(data / "store.sqlite");
+    const std::string before = ReadFile(data / "store.sqlite");
     struct Case {
         const char* lang;
         const char* told;
@@ -142,7 +135,7 @@ TEST_F(Faults, AStoreThatCannotBeWrittenIsToldOnceInThePlayersLanguageAndKept)
         EXPECT_NE(o.find("cannot be opened for writing"), std::string::npos) << o;
         EXPECT_EQ(Count(o, c.told), 1u) << o;
     }
-    EXPECT_EQ(ReadText(data / "store.sqlite"), before);
+    EXPECT_EQ(ReadFile(data / "store.sqlite"), before);
     for (auto& e : fs::directory_iterator(data))
         EXPECT_EQ(e.path().string().find("damaged"), std::string::npos) << e.path();
     engine::KeyValueStore s((data / "store.sqlite").string());
@@ -193,7 +186,7 @@ TEST_F(Faults, ADamagedNotificationScheduleIsSetAsideAndMadeAnew)
         if (e.path().filename().string().rfind("notifications.json.damaged-", 0) == 0)
             aside.push_back(e.path());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(ReadText(aside[0]), damaged);
+    EXPECT_EQ(ReadFile(aside[0]), damaged);
     // The start scheduled the table's notifications into a new, readable schedule.
     EXPECT_EQ(Run({"--notifications"}).exitCode, 0);
     EXPECT_NE(Output().find("next "), std::string::npos) << Output();
@@ -222,7 +215,7 @@ TEST_F(Faults, APictureCutOffInsideAPackIsNamedByTheCheckAndReportedOnceByTheGam
 {
     const fs::path stage = dir / "gamestage";
     fs::copy(fs::path(VOSSIK_STAGING_DIR) / "gamestage", stage, fs::copy_options::recursive);
-    const std::string png = ReadText(stage / "ui" / "lock.png");
+    const std::string png = ReadFile(stage / "ui" / "lock.png");
     WriteText(stage / "ui" / "lock.png", png.substr(0, png.size() * 2 / 3));
     const fs::path sa = PacksBut("gamestage");
     const std::string pack = std::string(VOSSIK_PACK_TOOL);

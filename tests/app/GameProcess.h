@@ -21,6 +21,15 @@ extern char** environ;
 
 namespace gameprocess {
 
+// A file's whole content ("" when it cannot be read).
+inline std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 struct Outcome {
     int exitCode = -1;  // 128 + the signal when killed
     double seconds = 0;
@@ -150,13 +159,7 @@ public:
         siginfo_t info{};
         return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
     }
-    std::string Output() const
-    {
-        std::ifstream in(out, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string Output() const { return ReadFile(out); }
     double Seconds() const
     {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();

@@ -15,18 +15,11 @@
 #include "GameProcess.h"
 
 namespace fs = std::filesystem;
+using gameprocess::ReadFile;
 using testnet::DevConfig;
 using testnet::DevServer;
 
 namespace {
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 int Count(const std::string& text, const std::string& what)
 {

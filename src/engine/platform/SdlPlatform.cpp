@@ -1,6 +1,10 @@
 #include <SDL.h>
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -50,6 +54,58 @@ bool SoftwareGl(const std::string& driver)
     return false;
 }
 
+// What the display says about the OpenGL a window would get, known without loading a driver.
+enum class GlHint { Unknown, Software };
+
+// An X server without direct rendering (DRI2, DRI3; or the NV-GLX of NVIDIA's own driver) —
+// Xvfb, a VNC or remote display — can only give a window indirect, software OpenGL. Asked over
+// a connection of our own through the X library SDL has loaded already.
+GlHint AskXServer()
+{
+#ifdef __linux__
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (!video || std::string(video) != "x11")
+        return GlHint::Unknown;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11)
+        return GlHint::Unknown;
+    using Open = void* (*)(const char*);
+    using Close = int (*)(void*);
+    using Query = int (*)(void*, const char*, int*, int*, int*);
+    auto open = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<Close>(dlsym(x11, "XCloseDisplay"));
+    auto query = reinterpret_cast<Query>(dlsym(x11, "XQueryExtension"));
+    GlHint hint = GlHint::Unknown;
+    if (open && close && query) {
+        if (void* display = open(nullptr)) {
+            int op = 0, event = 0, error = 0;
+            bool direct = false;
+            for (const char* ext : {"DRI3", "DRI2", "NV-GLX"})
+                direct = direct || query(display, ext, &op, &event, &error);
+            hint = direct ? GlHint::Unknown : GlHint::Software;
+            close(display);
+        }
+    }
+    dlclose(x11);
+    return hint;
+#else
+    return GlHint::Unknown;
+#endif
+}
+
+// Why the CPU path is the cheaper one, when that is known without loading the OpenGL driver
+// ("" when only the driver itself can tell).
+std::string SoftwareGlWithoutProbe()
+{
+    if (NoGpuDevice())
+        return "no GPU device (/dev/dri)";
+    if (const char* e = std::getenv("LIBGL_ALWAYS_SOFTWARE"); e && *e && std::string(e) != "0")
+        return "LIBGL_ALWAYS_SOFTWARE is set";
+    if (AskXServer() == GlHint::Software)
+        return "the X server offers no direct rendering";
+    return {};
+}
+
 class SdlPlatform final : public Platform {
 public:
     bool Open(const WindowOptions& o)
@@ -69,10 +125,14 @@ public:
         }
         using Choice = WindowOptions::RendererChoice;
         bool software = o.renderer == Choice::Software;
-        if (o.renderer == Choice::Auto && NoGpuDevice()) {
-            Log::Info("renderer: no GPU device (/dev/dri); drawing with the CPU compositor (--renderer gpu for OpenGL)");
+        const std::string known = o.renderer == Choice::Auto ? SoftwareGlWithoutProbe() : std::string();
+        if (!known.empty()) {
+            Log::Info("renderer: " + known + "; drawing with the CPU compositor (--renderer gpu for OpenGL)");
             software = true;
         } else if (o.renderer == Choice::Auto) {
+            // A GPU device and a direct-rendering display still do not say the driver is a
+            // hardware one (a virtual machine's GPU without 3D gets a software driver): only a
+            // context can tell, so the driver is loaded once to ask.
             const std::string driver = OpenGlDriver();
             if (SoftwareGl(driver)) {
                 Log::Info("renderer: the OpenGL driver is a software one (" + driver +

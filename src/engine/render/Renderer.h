@@ -116,9 +116,10 @@ struct RenderStats {
 //   Cached: each picture is scaled once to the size it is drawn at and kept (least recently used
 //           copies dropped past a budget); a piece that is one colour (a nine-slice centre, a
 //           plain panel) is filled; our own premultiplied SIMD compositor blends the rest.
-//           Rounded rectangles, circles, ellipses and lines are drawn once as anti-aliased
-//           coverage masks on the output grid (kept per size, radius, thickness and position
-//           within a pixel) and blended in their colour.
+//           Rounded rectangles, circles, ellipses, polygons and lines are drawn once as
+//           anti-aliased coverage masks on the output grid (their corners on the whole pixels
+//           SDL puts them on; kept per size, radius and, for curves, position within a pixel)
+//           and blended in their colour.
 //   Sdl:    every draw goes to SDL's software renderer, scaling and blending per draw. It is the
 //           reference the cached path is checked against.
 // Rotated, flipped and partly filled images, and shapes under a rotation the masks cannot serve

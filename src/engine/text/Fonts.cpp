@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,8 @@ using FontKey = std::tuple<std::string, int, int, int>;  // name, size, style bi
 struct Registry {
     std::map<std::string, FontFile> files;
     std::map<FontKey, std::unique_ptr<TTF_Font, FontCloser>> open;
+    std::map<FontKey, unsigned long> lastUse;  // of each open font: the uses counted so far
+    unsigned long uses = 0;
     std::set<std::string> reported;
     std::map<std::pair<std::string, int>, int> faceIndex;  // (collection, CjkFace) → face number
     bool ttfUp = false;
@@ -140,6 +143,23 @@ std::vector<FontFile> SystemFonts()
         if (std::filesystem::exists(p, ec))
             out.push_back({p, 0, std::string_view(p).ends_with(".ttc")});
     return out;
+}
+
+// Closes the least recently used open fonts past maxOpen: each open face of a large collection
+// holds a megabyte or more of its tables, and a window's scale makes many pixel sizes.
+void CloseLeastUsed(Registry& r, size_t maxOpen)
+{
+    std::erase_if(r.lastUse, [&](const auto& kv) { return !r.open.count(kv.first); });
+    while (r.open.size() > maxOpen) {
+        auto oldest = std::min_element(r.lastUse.begin(), r.lastUse.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (oldest == r.lastUse.end()) {
+            r.open.clear();
+            break;
+        }
+        r.open.erase(oldest->first);
+        r.lastUse.erase(oldest);
+    }
 }
 
 // Opens the font and proves it by drawing a letter: a damaged file may open and still have no
@@ -310,8 +330,13 @@ TTF_Font* Fonts::Get(const std::string& name, int pixelSize, bool bold, bool ita
     const int style = (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0) |
                       (underline ? TTF_STYLE_UNDERLINE : 0);
     FontKey key{name, pixelSize, style, outline};
+    r.lastUse[key] = ++r.uses;
     if (auto it = r.open.find(key); it != r.open.end())
         return it->second.get();
+    // A frame may ask for many sizes at once: keep to the bound here too (the fonts closed were
+    // asked for at least kMaxOpen − 1 uses ago).
+    CloseLeastUsed(r, Fonts::kMaxOpen - 1);
+    r.lastUse[key] = r.uses;  // closed with its stale entries above
     FontFile scratch;
     const FontFile* file = Resolve(name, scratch);
     if (!file) {
@@ -350,9 +375,7 @@ TTF_Font* Fonts::Get(const std::string& name, int pixelSize, bool bold, bool ita
 
 void Fonts::Trim(size_t maxOpen)
 {
-    Registry& r = Reg();
-    if (r.open.size() > maxOpen)
-        r.open.clear();
+    CloseLeastUsed(Reg(), maxOpen);
 }
 
 void Fonts::Shutdown()

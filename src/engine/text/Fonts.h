@@ -48,12 +48,14 @@ public:
 
     // An open font of that name, pixel size and style, or nullptr (logged once) when it cannot
     // be opened. A damaged "FONT" falls back to a system font (logged). Owned by the registry.
-    // Valid until Trim or Shutdown.
+    // Valid until Trim or Shutdown, or until kMaxOpen − 1 other fonts have been asked for.
     static _TTF_Font* Get(const std::string& name, int pixelSize, bool bold, bool italic, bool underline,
                           int outline = 0);
-    // Closes the open fonts when more than maxOpen are open (between uses: the renderer calls it
+    // Fonts kept open at most; the least recently used are closed first.
+    static constexpr size_t kMaxOpen = 16;
+    // Closes the least recently used open fonts past maxOpen (between uses: the renderer calls it
     // at the start of a frame, measuring before it opens its one font).
-    static void Trim(size_t maxOpen = 64);
+    static void Trim(size_t maxOpen = kMaxOpen);
     static void Shutdown();
 };
 

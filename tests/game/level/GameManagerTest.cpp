@@ -1,4 +1,4 @@
-#include "../board/GameFixture.h"
+#include "GameFixture.h"
 #include "game/level/AutoPlayer.h"
 #include "game/level/PlayerGuideManager.h"
 #include "game/net/NetManager.h"

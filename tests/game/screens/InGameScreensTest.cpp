@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../board/GameFixture.h"
+#include "../level/GameFixture.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Paths.h"
 #include "engine/resources/ResourceStore.h"

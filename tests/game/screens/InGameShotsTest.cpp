@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "StageFixture.h"
+#include "StageWorldFixture.h"
 #include "game/level/GameManager.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/FreaquencyInfo.h"

@@ -7,7 +7,7 @@
 
 #include "engine/KeyValueStore.h"
 
-#include "../board/GameFixture.h"
+#include "../level/GameFixture.h"
 #include "game/infra/MsgDefine.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerSettingComponent.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "StageFixture.h"
+#include "StageWorldFixture.h"
 #include "game/level/MapManager.h"
 #include "game/board/Tile.h"
 #include "game/playerdata/PlayerSettingComponent.h"

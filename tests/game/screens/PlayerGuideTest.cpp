@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "StageFixture.h"
+#include "StageWorldFixture.h"
 #include "engine/World.h"
 #include "game/level/MapManager.h"
 #include "game/board/Tile.h"

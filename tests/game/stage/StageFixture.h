@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "../board/GameFixture.h"
+#include "../level/GameFixture.h"
 #include "game/net/UserInfo.h"
 #include "game/playerdata/PlayerDataManager.h"
 #include "game/playerdata/PlayerPropInfo.h"

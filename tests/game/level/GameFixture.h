@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../RecordedViews.h"
-#include "BoardFixtures.h"
+#include "../board/BoardFixtures.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "game/config/ConfigManager.h"
