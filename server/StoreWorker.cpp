@@ -110,6 +110,7 @@ void StoreWorker::Loop()
         for (const Job& j : b.jobs)
             queued += Micros(began - j.submitted);
         b.began = began;
+        const auto count = static_cast<int64_t>(b.jobs.size());  // Answer may empty the batch meanwhile
         // The replies wait for the commit to be durable; this thread goes on with the next batch.
         const bool committed =
             store.RunUnitsThen(unitPtrs, b.ok, [this, batch](bool durable) { Answer(*batch, durable); });
@@ -117,7 +118,7 @@ void StoreWorker::Loop()
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++stats.batches;
-            stats.requests += static_cast<int64_t>(b.jobs.size());
+            stats.requests += count;
             stats.storeMicros += Micros(end - began);
             stats.queuedMicros += queued;
         }
@@ -134,9 +135,14 @@ void StoreWorker::Answer(Batch& b, bool durable)
             r = Reply{500, "{\"error\":\"storage\"}", "application/json", r.accountId, "storage"};
         b.jobs[i].done(std::move(r));
     }
+    const auto count = static_cast<int64_t>(b.jobs.size());
+    // The callbacks hold their connections. They go now, before this batch counts as settled: the
+    // batch itself may be freed later on a thread of the store, after the server has stopped and
+    // its I/O context is gone, and a connection must not outlive its context.
+    b.jobs.clear();
     const int64_t answered = Micros(std::chrono::steady_clock::now() - b.began);
     std::lock_guard<std::mutex> lock(mutex);
-    stats.answeredMicros += answered * static_cast<int64_t>(b.jobs.size());
+    stats.answeredMicros += answered * count;
     if (b.pruning) {
         pruneRunning = false;
         if (durable && b.ok.back())
