@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "MediaFixtures.h"
@@ -73,13 +74,16 @@ TEST(AudioSource, SilentBackEndFollowsTheClockForDelayPauseAndEnd)
 TEST(AudioSource, MusicStartedWhileTheDeviceOpensSoundsOnceItIsOpen)
 {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    AudioSystem::StartOpeningMixer();
+    // The opener waits until the music has been asked for (a dummy device opens in no time).
+    std::promise<void> asked;
+    AudioSystem::StartOpeningMixer([held = asked.get_future().share()] { held.wait(); });
     World w;
     auto& music = w.CreateObject("music").AddComponent<AudioSource>();
     music.clip = AudioClip::FromBytes(mediatest::Wav(1.0f), "music");
     music.loop = true;
     music.Play();
     const bool askedWhileOpening = AudioSystem::Opening();
+    asked.set_value();
     for (int i = 0; i < 500 && AudioSystem::Opening(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(AudioSystem::Opening());

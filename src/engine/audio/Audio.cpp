@@ -141,9 +141,11 @@ std::shared_ptr<AudioClip> AudioClip::Silence(const std::string& name, float sec
     return c;
 }
 
+// A chunk is memory of ours whether or not its device is still open (freeing it after the mixer
+// closed only frees it), so it is always freed: a clip that outlives a device leaks nothing.
 AudioClip::~AudioClip()
 {
-    if (chunk && chunkDevice && chunkDevice->alive)
+    if (chunk)
         Mix_FreeChunk(chunk);
 }
 
@@ -154,6 +156,8 @@ Mix_Chunk* AudioClip::Chunk() const
         return nullptr;
     if (chunk && chunkDevice == s.device)
         return chunk;
+    if (chunk)
+        Mix_FreeChunk(chunk);  // decoded for a device that is gone
     SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     chunkDevice = s.device;
@@ -213,13 +217,16 @@ void AudioSystem::OpenMixer()
     TakeDevice(ok, why);
 }
 
-void AudioSystem::StartOpeningMixer()
+void AudioSystem::StartOpeningMixer(std::function<void()> first)
 {
     Close();
     System& s = Sys();
     s.done = false;
-    s.opener = std::thread([&s] {
+    s.opener = std::thread([&s, first = std::move(first)] {
+        if (first)
+            first();
         s.ok = OpenDevice(s.why);
+        SDL_TLSCleanup();  // what SDL kept for this thread (its error text) goes with it
         s.done.store(true, std::memory_order_release);
     });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,8 @@ public:
     // The same off the main thread (probing the devices can take a good part of start-up): until
     // it is done the system is silent, and a clip started meanwhile sounds once the device is
     // open (a loop, or a clip that has not yet run its length).
-    static void StartOpeningMixer();
+    // `first` runs on the opening thread before the device is opened (tests hold it there).
+    static void StartOpeningMixer(std::function<void()> first = {});
     // True while the device is still being opened (takes the result when the opener is done).
     static bool Opening();
     // Takes the opener's result when it is ready; cheap otherwise. Called by the players.
