@@ -4,7 +4,6 @@
 // SIGTERM answers the requests in flight, and idle or slow connections cannot lock players out.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 
 #include "DevServer.h"
 #include "PgTest.h"
+#include "QueryDb.h"
 #include "wire/Wire.h"
 
 namespace asio = boost::asio;
@@ -225,17 +225,7 @@ TEST_P(Concurrency, SixtyFourConcurrentRequestsChangeEachValueExactlyOnce)
     }
     auto account = [&](const std::string& column) -> int64_t {
         const std::string sql = "SELECT " + column + " FROM accounts";
-        if (pg)
-            return std::stoll(schema->Exec(sql));
-        sqlite3* h = nullptr;
-        int64_t v = -1;
-        sqlite3_open_v2(config.Db().c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            v = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-        sqlite3_close(h);
-        return v;
+        return pg ? std::stoll(schema->Exec(sql)) : testnet::QueryInt(config.Db(), sql);
     };
     const std::string token = Register(ports[0]);
     // Sends the 64 bodies at once, alternating between the processes; the statuses by count.
