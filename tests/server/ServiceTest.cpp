@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -449,8 +450,18 @@ TEST_P(ServiceTest, ABatchAnswersEachRequestOnItsOwnAndWhatWasAnsweredSurvivesAR
             EXPECT_LE(worker.Totals().batches, 2);  // the first one alone, or all of them together
         }
     }
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(statuses[i], cases[i].status) << cases[i].what;
+    // SQLite runs the batch in the order it was queued; a pooled store runs the two copies of a's
+    // first spend side by side, and either may be the one taken: exactly one of them is.
+    if (!schema) {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(statuses[i], cases[i].status) << cases[i].what;
+    } else {
+        std::vector<int> copies{statuses[0], statuses[2]};
+        std::sort(copies.begin(), copies.end());
+        EXPECT_EQ(copies, (std::vector<int>{200, 409})) << "the two copies of a's first spend";
+        for (size_t i : {size_t{1}, size_t{3}, size_t{4}, size_t{5}})
+            EXPECT_EQ(statuses[i], cases[i].status) << cases[i].what;
+    }
     Restart();
     EXPECT_EQ(Row(a).strength, full - 2);
     EXPECT_EQ(Row(b).strength, full - 1);
