@@ -42,7 +42,7 @@ void GameStage_UIView::OnOpen(const std::any&)
     GameViewManager::Instance().OnViewInit(*com);
     if (GUI_StageTopCom* top = topCom.Get()) {
         top->m_StopBtn->onClick.Set([] {
-            AnalysisController::TraceEvent("click_pause", "{}");
+            AnalysisController::TraceEvent("click_pause");
             ModelViews::Get().OpenPause();
         });
         top->m_CashBackBtn->onClick.Set([] { ModelViews::Get().OpenLottery(); });
@@ -61,14 +61,14 @@ void GameStage_UIView::OnOpen(const std::any&)
 
 void GameStage_UIView::OnWash()
 {
-    AnalysisController::TraceEvent("click_sort", "{}");
+    AnalysisController::TraceEvent("click_sort");
     if (!TipShowing())
         Props().OnUseProp(3);
 }
 
 void GameStage_UIView::OnMagic()
 {
-    AnalysisController::TraceEvent("click_bomb", "{}");
+    AnalysisController::TraceEvent("click_bomb");
     if (TipShowing())
         return;
     // With a count but no bomb on the board the press does nothing.
@@ -78,14 +78,14 @@ void GameStage_UIView::OnMagic()
 
 void GameStage_UIView::OnTheme()
 {
-    AnalysisController::TraceEvent("click_photo", "{}");
+    AnalysisController::TraceEvent("click_photo");
     if (!TipShowing())
         Props().OnUseProp(1);
 }
 
 void GameStage_UIView::OnTip()
 {
-    AnalysisController::TraceEvent("click_hint", "{}");
+    AnalysisController::TraceEvent("click_hint");
     if (!TipShowing())
         Props().OnUseProp(4);
 }
