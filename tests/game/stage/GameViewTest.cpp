@@ -20,6 +20,15 @@ TEST(StageLayout, CellSizeListSizeAndNegativeGapsFollowTheBoardArea)
     EXPECT_FLOAT_EQ(GameViewManager::ComputeLayout(1000, 500, 10, 4).cell, 50);
 }
 
+TEST_F(Stage, TheBoardPresentersLiveUnderThePersistentRootAndTheSelectionDoesNot)
+{
+    const engine::GameObject* root = engine::World::Current().FindWithTag("GameController");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(GameViewManager::Instance().gameObject().parent(), root);
+    EXPECT_EQ(LineDrawer::Instance().gameObject().parent(), root);
+    EXPECT_EQ(ControlManager::Instance().gameObject().parent(), nullptr);
+}
+
 TEST_F(Stage, TheBoardViewHasOneItemPerBorderedCellCentredOnTheArea)
 {
     auto* tileCom = GameViewManager::Instance().TileComponent();
