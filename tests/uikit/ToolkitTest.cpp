@@ -63,6 +63,27 @@ TEST(Touch, TheTopMostObjectTakesTheTapAndAnUntouchableOneLetsItThrough)
     EXPECT_EQ(lowClicks, 2);
 }
 
+TEST(Touch, AnObjectSquashedFlatTakesNoTapAnywhere)
+{
+    UiFixture f;
+    auto& below = f.Add<GButton>("Btn");
+    auto& squashed = f.Add<GButton>("Btn");
+    squashed.SetPosition(500, 500);
+    int belowClicks = 0, squashedClicks = 0;
+    below.onClick.Add([&] { ++belowClicks; });
+    squashed.onClick.Add([&] { ++squashedClicks; });
+    for (engine::Vec2 scale : {engine::Vec2{0, 0}, engine::Vec2{0, 1}, engine::Vec2{1, 0}}) {
+        squashed.SetScale(scale.x, scale.y);
+        f.root.SimulateClick({10, 10});
+        f.root.SimulateClick({500, 500});
+    }
+    EXPECT_EQ(squashedClicks, 0);
+    EXPECT_EQ(belowClicks, 3);
+    squashed.SetScale(1, 1);
+    f.root.SimulateClick({510, 510});
+    EXPECT_EQ(squashedClicks, 1);
+}
+
 TEST(Touch, ClickIntervalIgnoresTouchesForRealTimeAlsoWhenGameTimeStands)
 {
     UiFixture f;

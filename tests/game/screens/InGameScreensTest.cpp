@@ -459,7 +459,7 @@ TEST_F(InGame, ContinueFromPauseLeavesTheLevelPausedUntilTheNextTap)
 {
     UserInfo::CurLevel = 4;
     StartGame(4);
-    world.StepSeconds(0.5);  // the top bar has slid in
+    world.StepSeconds(0.5);
     GameManager::Instance().PauseSwitch(false);
     GameStage::GUI_StageTopCom& top = *GameViewManager::Instance().TopComponent();
     Press(*top.m_StopBtn);

@@ -53,6 +53,21 @@ TEST_F(Stage, TheBoardViewHasOneItemPerBorderedCellCentredOnTheArea)
     EXPECT_NE(Item(1, 1).m_icon->url(), "");
 }
 
+TEST_F(Stage, TheTopBarTakesTapsWhileTheTilesStillPopIn)
+{
+    GameManager::Instance().StartGame(5);
+    uikit::GObject& stop = *GameViewManager::Instance().TopComponent()->m_StopBtn;
+    const engine::Vec2 centre = stop.LocalToRoot({stop.width() / 2, stop.height() / 2});
+    // Through the pop-in wave each tile waits shrunk to nothing, then grows.
+    for (int frame = 0; frame < 40; ++frame) {
+        const uikit::GObject* hit = uikit::GRoot::Instance().HitTestAt(centre);
+        while (hit && hit != &stop)
+            hit = hit->parent();
+        EXPECT_EQ(hit, &stop) << "frame " << frame;
+        engine::World::Current().StepFrames(1);
+    }
+}
+
 TEST_F(Stage, TapsOnTheSameTileAnEmptyCellAndAnEqualPictureFollowTheSelectionRules)
 {
     // The 1s at (1,1) and (2,2) cannot be linked; the 3s keep the board alive.
