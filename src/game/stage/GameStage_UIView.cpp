@@ -8,6 +8,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/MapManager.h"
 #include "game/level/PlayerGuideManager.h"
+#include "game/platform/AdController.h"
 #include "game/platform/AnalysisController.h"
 #include "game/playerdata/BackGroundInfo.h"
 #include "game/playerdata/CoinInfo.h"
@@ -144,9 +145,10 @@ void GameStage_UIView::UpdateByFrame()
 
 engine::Routine GameStage_UIView::ShowBannerRoutine()
 {
-    // The banner belongs to the advert layer; until it is connected there is never one ready.
-    for (;;)
+    // At once, then once a second until the advert layer has a banner; it is shown once.
+    while (!AdController::IsBannerAdReady())
         co_await engine::WaitForSecondsRealtime(1.0f);
+    AdController::ShowBannerAd();
 }
 
 void GameStage_UIView::OnConisChange()

@@ -483,6 +483,13 @@ TEST_F(InGame, ContinueFromPauseLeavesTheLevelPausedUntilTheNextTap)
     EXPECT_LT(GameManager::Instance().GameTime, left);
 }
 
+TEST_F(InGame, TheStageShowsTheBannerOnceOneIsReady)
+{
+    StartGame(4);
+    EXPECT_FALSE(desktop->BannerVisible());
+    EXPECT_TRUE(StepUntil([&] { return desktop->BannerVisible(); }, 3));
+}
+
 TEST_F(InGame, TheStageAndPauseButtonsTraceTheirEventsWithAnEmptyPayload)
 {
     UserInfo::CurLevel = 4;
