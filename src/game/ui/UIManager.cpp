@@ -257,7 +257,12 @@ BaseUIView* UIManager::OpenView(const Factory& factory, const std::any& data)
     } catch (const std::exception& e) {
         Dbg::LogError(std::string(e.what()));
     }
-    view->OnDisplay();  // exceptions from here reach the caller
+    try {
+        view->OnDisplay();
+    } catch (const std::exception& e) {
+        Dbg::LogError(std::string(e.what()));
+        throw;  // a screen that cannot show is the caller's to handle
+    }
     return view;
 }
 
