@@ -72,6 +72,9 @@ void GameManager::StartGame(int32_t level)
     IsPause = true;
     IsOver = false;
     SkinId = record->skin;
+    // The level's display starts on its full time; a second left over from the last level
+    // would swallow the first change (59 after 60) when it happens to be the same.
+    shownSecond = static_cast<int32_t>(GameTime);
     MapManager::Instance().CreateMap();
     ControlManager::Instance().InitMergeStepInfos();
     BoardView::Get().InitLevelData();
