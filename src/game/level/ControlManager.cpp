@@ -388,8 +388,24 @@ Routine ControlManager::RearrangeRoutine(bool check)
         PlayerDataManager::Instance().propInfo().CheckShowGetUI(3);
 }
 
+bool ControlManager::HintPairLinks() const
+{
+    const MapManager& map = MapManager::Instance();
+    const int32_t v = map.GetPosValue(HintX1, HintY1);
+    if (v <= 0 || v != map.GetPosValue(HintX2, HintY2) || (HintX1 == HintX2 && HintY1 == HintY2))
+        return false;
+    boardrules::LinkOutputs ignored;
+    return Judge().TileIsLink(HintX1, HintY1, HintX2, HintY2, ignored);
+}
+
 void ControlManager::ShowHint()
 {
+    if (!HintPairLinks()) {
+        // A dead board keeps the last board's pair until its shuffle: the hint waits for the
+        // shuffled board's pair instead of pointing at tiles that are no pair.
+        AddInstruct(InstructEnum::HintLink);
+        return;
+    }
     BoardView::Get().DrawLine(CellOf(HintX1, HintY1), CellOf(HintX2, HintY2), HintLinkType, HintZ1, HintZ2,
                                     true);
     StartRoutine(OfferPropLater(4), "OfferPropLater");
@@ -406,6 +422,11 @@ void ControlManager::AutoLinkHint()
 {
     if (MapManager::Instance().MapAni())
         return;
+    if (!HintPairLinks()) {
+        // As the hint: removing a stale pair would take two unequal tiles off the board.
+        AddInstruct(InstructEnum::AutoLink);
+        return;
+    }
     X1 = HintX1;
     Y1 = HintY1;
     X2 = HintX2;

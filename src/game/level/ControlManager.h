@@ -94,6 +94,9 @@ private:
     void CleanBoomProp();
     engine::Routine CleanBoomRoutine();
     engine::Routine RearrangeRoutine(bool check);
+    // The remembered pair is two live equal tiles the judge still links (false on a dead
+    // board until its shuffle, and on a cleared one).
+    bool HintPairLinks() const;
     void ShowHint();
     void ChangeSkinProp();
     void AutoLinkHint();

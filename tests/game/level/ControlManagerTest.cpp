@@ -1,3 +1,5 @@
+#include <map>
+
 #include "GameFixture.h"
 #include "game/infra/MsgDefine.h"
 #include "game/level/AutoPlayer.h"
@@ -84,6 +86,38 @@ TEST_F(Control, ADeadBoardIsShuffledOneSecondAfterTheCheckWithoutAnOffer)
     EXPECT_TRUE(PropOffers().empty());
     // Occupancy is kept: still four live tiles on the four cells.
     EXPECT_EQ(MapManager::Instance().Board().LiveTileCount(), 4);
+}
+
+TEST_F(Control, HintAndAutoLinkOnADeadBoardWaitForTheShuffledBoardsPair)
+{
+    auto& control = ControlManager::Instance();
+    const auto& map = MapManager::Instance();
+    for (InstructEnum instruction : {InstructEnum::HintLink, InstructEnum::AutoLink}) {
+        // The generated board's pair is still remembered; its cells now hold no pair.
+        Start(5, {"12", "21"});
+        const int lines = board.hintLines;
+        control.AddInstruct(instruction);
+        world.StepFrames(2);
+        EXPECT_EQ(board.hintLines, lines);
+        EXPECT_EQ(control.LinkStep(), 0);
+        for (int i = 0; i < 40 && board.hintLines == lines && control.LinkStep() == 0; ++i)
+            world.StepSeconds(0.5);
+        if (instruction == InstructEnum::HintLink) {
+            EXPECT_EQ(board.hintLines, lines + 1);
+            EXPECT_GT(map.GetPosValue(control.HintX1, control.HintY1), 0);
+            EXPECT_EQ(map.GetPosValue(control.HintX1, control.HintY1), map.GetPosValue(control.HintX2, control.HintY2));
+        } else {
+            // One true pair went: what is left is one pair of one value.
+            EXPECT_EQ(control.LinkStep(), 1);
+            EXPECT_EQ(map.Board().LiveTileCount(), 2);
+            std::map<int, int> live;
+            for (const Tile& t : map.Board().tiles)
+                if (t.Value > 0)
+                    ++live[t.Value];
+            EXPECT_EQ(live.size(), 1u);
+        }
+        world.StepSeconds(1.0);
+    }
 }
 
 TEST_F(Control, AShiftedRemovalChecksAfterTheClearAndGlideWaits)
