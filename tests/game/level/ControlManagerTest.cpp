@@ -245,6 +245,22 @@ TEST_F(Bomb, RemovingItsPairStopsTheCountdownAndTellsThePropButtonsOnce)
     EXPECT_EQ(views.Count("ReviveUI_UIView"), 0);
 }
 
+TEST_F(Bomb, AHammerSmashThatTakesTheBombStopsItWithoutTellingThePropButtons)
+{
+    Start(5, {"22", "11"});  // the bomb is tile 1 (value 2), the hammer tile 3 (value 1)
+    Arm(30);
+    MapManager::Instance().Board().tiles[2].TileType = TileTypeEnum::Harmmer;
+    CountPropStageInfo();
+    Tap(1, 2);
+    Tap(2, 2);  // no other 1 is left: the hammer smashes the two 2s
+    world.StepSeconds(2.0);
+    EXPECT_EQ(MapManager::Instance().GetPosValue(1, 1), -1);
+    EXPECT_FALSE(MapManager::Instance().HasBoom());
+    EXPECT_EQ(PropStageInfos(), 0);
+    world.StepSeconds(30);
+    EXPECT_EQ(views.Count("ReviveUI_UIView"), 0);
+}
+
 TEST_F(Bomb, TheClearerRemovesTheBombWithAnyPartnerAndOffersTheProp)
 {
     Start(5, {"2.3", "323"});  // the bomb (1,1) has no path to either partner
