@@ -263,6 +263,12 @@ void ControlManager::CheckMap(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     }
 }
 
+void ControlManager::StopBoardRoutines()
+{
+    for (const char* name : {"AfterLinkRoutine", "HammerRoutine", "CleanBoomRoutine", "RearrangeRoutine"})
+        StopRoutine(name);
+}
+
 // --- schedule ----------------------------------------------------------------------------
 
 void ControlManager::InitMergeStepInfos()

@@ -70,6 +70,10 @@ public:
     void ChangeLinkMap(int32_t x, int32_t y);
     void CheckMap(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+    // Stops the last board's removal, hammer, bomb-clear and shuffle routines (a new board
+    // replaces it). Delayed instructions and prop offers go on.
+    void StopBoardRoutines();
+
     // --- shift schedule ---
     void InitMergeStepInfos();
     const boardrules::MergeSchedule& Schedule() const { return schedule; }

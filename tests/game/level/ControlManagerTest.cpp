@@ -187,6 +187,21 @@ TEST_F(Control, TheHammerSmashesTwoMoreTilesOfItsValueAndTheStarsScore)
             EXPECT_TRUE(e.Key == 2 || e.Key == -1) << n.X << "," << n.Y;
 }
 
+TEST_F(Control, ANewStartEndsTheLastBoardsHammerInFlight)
+{
+    Start(5, {"11", "11"});
+    MapManager::Instance().Board().tiles[0].TileType = TileTypeEnum::Harmmer;
+    Tap(1, 1);
+    Tap(2, 1);  // the hammer flies toward (1,2) and (2,2)
+    world.StepSeconds(0.3);
+    GameManager::Instance().StartGame(5);  // four 1s on the same four cells
+    world.StepSeconds(1.5);
+    EXPECT_EQ(MapManager::Instance().Board().LiveTileCount(), 4);
+    EXPECT_EQ(ControlManager::Instance().LinkStep(), 0);
+    EXPECT_FALSE(MapManager::Instance().MapAni());
+    EXPECT_FALSE(GameManager::Instance().IsOver);
+}
+
 TEST_F(Control, TheHammerAsTheLastPairHasNoTargetAndTheLevelIsWon)
 {
     Start(5, {"11"});
