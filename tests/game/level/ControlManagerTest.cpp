@@ -42,6 +42,9 @@ TEST_F(Control, ATapOnAnotherValueMovesTheSelectionAndTheNextEqualTapRemovesTheP
     EXPECT_EQ(MapManager::Instance().GetPosValue(3, 1), -1);
     EXPECT_EQ(MapManager::Instance().GetPosValue(3, 2), -1);
     EXPECT_EQ(MapManager::Instance().GetPosValue(1, 1), 3);
+    // An index node reads its cell on the board in play.
+    EXPECT_EQ(FruitNode(3, 1).GetValue(), -1);
+    EXPECT_EQ(FruitNode(1, 1).GetValue(), 3);
     EXPECT_EQ(ControlManager::Instance().LinkStep(), 1);
     EXPECT_TRUE(MapManager::Instance().MapAni());
     world.StepFrames(2);
