@@ -404,14 +404,22 @@ bool ControlManager::HintPairLinks() const
     return Judge().TileIsLink(HintX1, HintY1, HintX2, HintY2, ignored);
 }
 
+bool ControlManager::WaitForHintPair(InstructEnum instruction)
+{
+    if (HintPairLinks())
+        return false;
+    // A dead board keeps the last board's pair until its shuffle: the instruction waits for
+    // the shuffled board's pair rather than point at (or remove) tiles that are no pair. On
+    // a board that is over (cleared, or lost) there is no pair to wait for.
+    if (!GameManager::Instance().IsOver)
+        AddInstruct(instruction);
+    return true;
+}
+
 void ControlManager::ShowHint()
 {
-    if (!HintPairLinks()) {
-        // A dead board keeps the last board's pair until its shuffle: the hint waits for the
-        // shuffled board's pair instead of pointing at tiles that are no pair.
-        AddInstruct(InstructEnum::HintLink);
+    if (WaitForHintPair(InstructEnum::HintLink))
         return;
-    }
     BoardView::Get().DrawLine(CellOf(HintX1, HintY1), CellOf(HintX2, HintY2), HintLinkType, HintZ1, HintZ2,
                                     true);
     StartRoutine(OfferPropLater(4), "OfferPropLater");
@@ -428,11 +436,8 @@ void ControlManager::AutoLinkHint()
 {
     if (MapManager::Instance().MapAni())
         return;
-    if (!HintPairLinks()) {
-        // As the hint: removing a stale pair would take two unequal tiles off the board.
-        AddInstruct(InstructEnum::AutoLink);
+    if (WaitForHintPair(InstructEnum::AutoLink))
         return;
-    }
     X1 = HintX1;
     Y1 = HintY1;
     X2 = HintX2;

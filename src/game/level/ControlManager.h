@@ -101,6 +101,9 @@ private:
     // The remembered pair is two live equal tiles the judge still links (false on a dead
     // board until its shuffle, and on a cleared one).
     bool HintPairLinks() const;
+    // True when the remembered pair does not link: the instruction goes back to the end of
+    // the queue while the level runs, and is dropped once it is over.
+    bool WaitForHintPair(InstructEnum instruction);
     void ShowHint();
     void ChangeSkinProp();
     void AutoLinkHint();

@@ -67,7 +67,10 @@ TEST_F(Control, TheLastPairWinsAndNoShuffleFollows)
     Start(5, {"1.", ".1"});
     Tap(1, 1);
     Tap(2, 2);
+    // A hint asked for during the last removal finds no pair on the cleared board: none shows.
+    ControlManager::Instance().AddInstruct(InstructEnum::HintLink);
     world.StepSeconds(2.0);
+    EXPECT_EQ(board.hintLines, 0);
     EXPECT_EQ(LogCount("游戏结束，恭喜过关"), 1);
     EXPECT_TRUE(GameManager::Instance().IsOver);
     EXPECT_EQ(GameManager::Instance().Settlement(), GameSettlementEnum::Win);
