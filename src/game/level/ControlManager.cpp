@@ -396,12 +396,7 @@ Routine ControlManager::RearrangeRoutine(bool check)
 
 bool ControlManager::HintPairLinks() const
 {
-    const MapManager& map = MapManager::Instance();
-    const int32_t v = map.GetPosValue(HintX1, HintY1);
-    if (v <= 0 || v != map.GetPosValue(HintX2, HintY2) || (HintX1 == HintX2 && HintY1 == HintY2))
-        return false;
-    boardrules::LinkOutputs ignored;
-    return Judge().TileIsLink(HintX1, HintY1, HintX2, HintY2, ignored);
+    return boardrules::PairLinks(MapManager::Instance().Board(), HintX1, HintY1, HintX2, HintY2);
 }
 
 bool ControlManager::WaitForHintPair(InstructEnum instruction)
