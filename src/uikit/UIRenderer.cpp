@@ -103,6 +103,26 @@ engine::TextureRef UIRenderer::Picture(const std::string& name)
     return t;
 }
 
+engine::TextureRef UIRenderer::GrayPicture(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    // Grey copies share the cache under a key no picture name has (names hold no tab).
+    const std::string key = "\tgray:" + name;
+    auto it = Cache().find(key);
+    if (it != Cache().end())
+        return it->second;
+    engine::TextureRef t;
+    if (grayPictureSource) {
+        t = grayPictureSource(name);
+    } else if (name.rfind("res:", 0) == 0 && engine::ResourceStore::Contains(name.substr(4) + ".png")) {
+        if (auto g = engine::ResourceStore::Load<engine::GrayTexture>(name.substr(4) + ".png"))
+            t = g->texture;
+    }
+    Cache()[key] = t;
+    return t;
+}
+
 void UIRenderer::DrawShape(const Affine& m, engine::Rect b, const ShapeStyle& s, float alpha, bool grayed)
 {
     const engine::Affine2D em = E(m);
@@ -192,6 +212,9 @@ void UIRenderer::DrawImage(const Affine& m, engine::Rect local, const ImageStyle
     if (local.w <= 0 || local.h <= 0)
         return;
     engine::TextureRef tex = Picture(s.picture);
+    if (tex && grayed)
+        if (engine::TextureRef gray = GrayPicture(s.picture))
+            tex = std::move(gray);
     const bool filled = s.fillMethod != FillMethod::None && s.fillAmount < 1;
     if (filled && s.fillAmount <= 0)
         return;

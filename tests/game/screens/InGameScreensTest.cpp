@@ -474,7 +474,7 @@ TEST_F(InGame, ContinueFromPauseLeavesTheLevelPausedUntilTheNextTap)
 {
     UserInfo::CurLevel = 4;
     StartGame(4);
-    world.StepSeconds(0.5);  // the top bar has slid in
+    world.StepSeconds(0.5);
     GameManager::Instance().PauseSwitch(false);
     GameStage::GUI_StageTopCom& top = *GameViewManager::Instance().TopComponent();
     Press(*top.m_StopBtn);
@@ -496,6 +496,35 @@ TEST_F(InGame, ContinueFromPauseLeavesTheLevelPausedUntilTheNextTap)
     GameViewManager::Instance().OnTileClick(1, 1);
     world.StepSeconds(1.0);
     EXPECT_LT(GameManager::Instance().GameTime, left);
+}
+
+TEST_F(InGame, TheStageShowsTheBannerOnceOneIsReady)
+{
+    StartGame(4);
+    EXPECT_FALSE(desktop->BannerVisible());
+    EXPECT_TRUE(StepUntil([&] { return desktop->BannerVisible(); }, 3));
+}
+
+TEST_F(InGame, TheStageAndPauseButtonsTraceTheirEventsWithAnEmptyPayload)
+{
+    UserInfo::CurLevel = 4;
+    StartGame(4);
+    world.StepSeconds(0.5);
+    GameStage::GUI_StageTopCom& top = *GameViewManager::Instance().TopComponent();
+    GameStage::GUI_StageBottomCom& bottom = *GameViewManager::Instance().BottomComponent();
+    for (uikit::GObject* b : std::initializer_list<uikit::GObject*>{bottom.m_WashBtn, bottom.m_ThemeBtn, top.m_StopBtn}) {
+        Press(*b);
+        world.StepFrames(2);
+    }
+    PauseUI_UIView* pause = UI().GetShowingUI<PauseUI_UIView>();
+    ASSERT_NE(pause, nullptr);
+    Press(*pause->Panel()->m_HomeBtn);
+    world.StepFrames(2);
+    for (const char* event : {"click_sort", "click_photo", "click_pause", "click_home"}) {
+        const std::string line = std::string("eventName is: ") + event + ",jsonStr is: ";
+        EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(), [&](const std::string& l) { return l.ends_with(line); }))
+            << event;
+    }
 }
 
 TEST_F(InGame, WithoutEnergyRestartAndNextOpenTheEnergyScreenAndTheirScreensStay)
