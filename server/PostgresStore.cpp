@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Store.h"
+#include "StoreRows.h"
 
 namespace server {
 namespace {
@@ -73,13 +74,6 @@ CREATE TABLE IF NOT EXISTS answers(
 CREATE INDEX IF NOT EXISTS answers_by_age ON answers(created_ms);
 )SQL";
 
-#define ACCOUNT_COLUMNS                                                                                      \
-    "id, rev, country, version, n1, created_ms, level, usd, coins, strength, strength_base_ms, ad_day, "     \
-    "ad_left, spin_day, spin_left, spin_id, spin_index, spin_amount, last_login_day, login_days, gcount, " \
-    "interstitials"
-#define WITHDRAWAL_COLUMNS \
-    "account_id, gcount, amount, account, account_name, email, account_company, created_ms, status"
-
 struct Statement {
     const char* name;
     const char* sql;
@@ -87,13 +81,11 @@ struct Statement {
 
 const Statement kStatements[] = {
     {"claim_nonce", "INSERT INTO nonces(ts, nonce) VALUES($1::bigint, $2) ON CONFLICT DO NOTHING"},
-    {"find_by_token", "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE token_hash = $1 FOR UPDATE"},
-    {"find_by_id", "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE id = $1::bigint FOR UPDATE"},
+    {"find_by_token", "SELECT " VOSSIK_ACCOUNT_COLUMNS " FROM accounts WHERE token_hash = $1 FOR UPDATE"},
+    {"find_by_id", "SELECT " VOSSIK_ACCOUNT_COLUMNS " FROM accounts WHERE id = $1::bigint FOR UPDATE"},
     {"insert_account",
-     "INSERT INTO accounts(token_hash, country, version, n1, created_ms, level, usd, coins, strength, "
-     "strength_base_ms, ad_day, ad_left, spin_day, spin_left, spin_id, spin_index, spin_amount, last_login_day, "
-     "login_days, gcount, interstitials) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18,$19,"
-     "$20,$21) RETURNING id"},
+     "INSERT INTO accounts(" VOSSIK_ACCOUNT_INSERT_COLUMNS ") "
+     "VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18,$19,$20,$21) RETURNING id"},
     // Balances move by differences and only while none would leave 0 … 2^31-1.
     {"update_account",
      "UPDATE accounts SET usd = usd + $1::bigint, coins = coins + $2::bigint, strength = strength + $3::bigint, "
@@ -102,9 +94,11 @@ const Statement kStatements[] = {
      "interstitials = $17, rev = rev + 1 WHERE id = $18::bigint AND rev = $19::bigint "
      "AND usd + $1::bigint BETWEEN 0 AND 2147483647 AND coins + $2::bigint BETWEEN 0 AND 2147483647 "
      "AND strength + $3::bigint BETWEEN 0 AND 2147483647"},
-    {"insert_withdrawal", "INSERT INTO withdrawals(" WITHDRAWAL_COLUMNS ") VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9)"},
-    {"find_withdrawal", "SELECT " WITHDRAWAL_COLUMNS " FROM withdrawals WHERE account_id = $1::bigint AND gcount = $2"},
-    {"list_withdrawals", "SELECT " WITHDRAWAL_COLUMNS " FROM withdrawals WHERE account_id = $1::bigint ORDER BY gcount"},
+    {"insert_withdrawal", "INSERT INTO withdrawals(" VOSSIK_WITHDRAWAL_COLUMNS ") VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9)"},
+    {"find_withdrawal",
+     "SELECT " VOSSIK_WITHDRAWAL_COLUMNS " FROM withdrawals WHERE account_id = $1::bigint AND gcount = $2"},
+    {"list_withdrawals",
+     "SELECT " VOSSIK_WITHDRAWAL_COLUMNS " FROM withdrawals WHERE account_id = $1::bigint ORDER BY gcount"},
     {"prune_nonces", "DELETE FROM nonces WHERE ts < $1::bigint"},
     {"find_answer", "SELECT path, body FROM answers WHERE account_id = $1::bigint AND request_id = $2"},
     {"insert_answer",
@@ -130,53 +124,23 @@ public:
     ExecStatusType Status() const { return PQresultStatus(r); }
     std::string Error() const { return PQresultErrorMessage(r); }
 
+    // One row, as the shared row decoders read it.
+    class Row {
+    public:
+        Row(const Result& r, int row) : r(r), row(row) {}
+        int64_t Int(int col) const { return r.Int(row, col); }
+        int32_t Int32(int col) const { return r.Int32(row, col); }
+        std::string Text(int col) const { return r.Text(row, col); }
+
+    private:
+        const Result& r;
+        int row;
+    };
+    Row At(int row) const { return Row(*this, row); }
+
 private:
     PGresult* r;
 };
-
-Account ReadAccount(const Result& s, int row)
-{
-    Account a;
-    int c = 0;
-    a.id = s.Int(row, c++);
-    a.rev = s.Int(row, c++);
-    a.country = s.Text(row, c++);
-    a.version = s.Text(row, c++);
-    a.n1 = s.Int32(row, c++);
-    a.createdMs = s.Int(row, c++);
-    a.level = s.Int32(row, c++);
-    a.usd = s.Int32(row, c++);
-    a.coins = s.Int32(row, c++);
-    a.strength = s.Int32(row, c++);
-    a.strengthBaseMs = s.Int(row, c++);
-    a.adDay = s.Int32(row, c++);
-    a.adLeft = s.Int32(row, c++);
-    a.spinDay = s.Int32(row, c++);
-    a.spinLeft = s.Int32(row, c++);
-    a.spinId = s.Int32(row, c++);
-    a.spinIndex = s.Int32(row, c++);
-    a.spinAmount = s.Int32(row, c++);
-    a.lastLoginDay = s.Int32(row, c++);
-    a.loginDays = s.Int32(row, c++);
-    a.gcount = s.Int32(row, c++);
-    a.interstitials = s.Int32(row, c++);
-    return a;
-}
-
-Withdrawal ReadWithdrawal(const Result& s, int row)
-{
-    Withdrawal w;
-    w.accountId = s.Int(row, 0);
-    w.gcount = s.Int32(row, 1);
-    w.amount = s.Int32(row, 2);
-    w.account = s.Text(row, 3);
-    w.accountName = s.Text(row, 4);
-    w.email = s.Text(row, 5);
-    w.accountCompany = s.Text(row, 6);
-    w.createdMs = s.Int(row, 7);
-    w.status = s.Text(row, 8);
-    return w;
-}
 
 // Parameters as texts (the protocol's text format), built in call order.
 class Params {
@@ -282,7 +246,7 @@ public:
         auto r = Pipeline({{"find_by_token", &find, PGRES_TUPLES_OK}, {"claim_nonce", &claim, PGRES_COMMAND_OK}});
         Claimed c;
         if (r[0]->Rows() > 0)
-            c.account = ReadAccount(*r[0], 0);
+            c.account = ReadAccount(r[0]->At(0));
         c.fresh = r[1]->Changed() == 1;
         return c;
     }
@@ -291,22 +255,19 @@ public:
         auto r = Exec("find_by_token", Params().Add(tokenHash), PGRES_TUPLES_OK);
         if (r->Rows() == 0)
             return std::nullopt;
-        return ReadAccount(*r, 0);
+        return ReadAccount(r->At(0));
     }
     std::optional<Account> FindById(int64_t id) override
     {
         auto r = Exec("find_by_id", Params().Add(id), PGRES_TUPLES_OK);
         if (r->Rows() == 0)
             return std::nullopt;
-        return ReadAccount(*r, 0);
+        return ReadAccount(r->At(0));
     }
     int64_t Insert(const Account& a, const std::string& tokenHash) override
     {
         Params p;
-        p.Add(tokenHash).Add(a.country).Add(a.version).Add(a.n1).Add(a.createdMs).Add(a.level).Add(a.usd);
-        p.Add(a.coins).Add(a.strength).Add(a.strengthBaseMs).Add(a.adDay).Add(a.adLeft).Add(a.spinDay);
-        p.Add(a.spinLeft).Add(a.spinId).Add(a.spinIndex).Add(a.spinAmount).Add(a.lastLoginDay).Add(a.loginDays);
-        p.Add(a.gcount).Add(a.interstitials);
+        PutAccountInsert(a, tokenHash, [&](const auto& v) { p.Add(v); });
         auto r = Exec("insert_account", p, PGRES_TUPLES_OK);
         if (r->Rows() != 1)
             throw std::runtime_error("insert_account returned no id");
@@ -315,17 +276,13 @@ public:
     bool Update(const Account& b, const Account& a) override
     {
         Params p;
-        p.Add(int64_t{a.usd} - b.usd).Add(int64_t{a.coins} - b.coins).Add(int64_t{a.strength} - b.strength);
-        p.Add(a.version).Add(a.level).Add(a.strengthBaseMs).Add(a.adDay).Add(a.adLeft).Add(a.spinDay);
-        p.Add(a.spinLeft).Add(a.spinId).Add(a.spinIndex).Add(a.spinAmount).Add(a.lastLoginDay).Add(a.loginDays);
-        p.Add(a.gcount).Add(a.interstitials).Add(b.id).Add(b.rev);
+        PutAccountUpdate(b, a, [&](const auto& v) { p.Add(v); });
         return Exec("update_account", p, PGRES_COMMAND_OK)->Changed() == 1;
     }
     void InsertWithdrawal(const Withdrawal& w) override
     {
         Params p;
-        p.Add(w.accountId).Add(w.gcount).Add(w.amount).Add(w.account).Add(w.accountName).Add(w.email);
-        p.Add(w.accountCompany).Add(w.createdMs).Add(w.status);
+        PutWithdrawal(w, [&](const auto& v) { p.Add(v); });
         Exec("insert_withdrawal", p, PGRES_COMMAND_OK);
     }
     std::optional<Withdrawal> FindWithdrawal(int64_t accountId, int32_t gcount) override
@@ -333,14 +290,14 @@ public:
         auto r = Exec("find_withdrawal", Params().Add(accountId).Add(gcount), PGRES_TUPLES_OK);
         if (r->Rows() == 0)
             return std::nullopt;
-        return ReadWithdrawal(*r, 0);
+        return ReadWithdrawal(r->At(0));
     }
     std::vector<Withdrawal> Withdrawals(int64_t accountId) override
     {
         auto r = Exec("list_withdrawals", Params().Add(accountId), PGRES_TUPLES_OK);
         std::vector<Withdrawal> out;
         for (int i = 0; i < r->Rows(); ++i)
-            out.push_back(ReadWithdrawal(*r, i));
+            out.push_back(ReadWithdrawal(r->At(i)));
         return out;
     }
     std::optional<StoredAnswer> FindAnswer(int64_t accountId, const std::string& requestId) override

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "Store.h"
+#include "StoreRows.h"
 
 namespace server {
 namespace {
@@ -139,53 +140,15 @@ CREATE TABLE IF NOT EXISTS answers(
 CREATE INDEX IF NOT EXISTS answers_by_age ON answers(created_ms);
 )SQL";
 
-#define ACCOUNT_COLUMNS                                                                                      \
-    "id, rev, country, version, n1, created_ms, level, usd, coins, strength, strength_base_ms, ad_day, "     \
-    "ad_left, spin_day, spin_left, spin_id, spin_index, spin_amount, last_login_day, login_days, gcount, " \
-    "interstitials"
-
-Account ReadAccount(const Stmt& s)
+// The single row a statement answers with, decoded; none when it answers with none.
+template <class Read>
+auto OneRow(Stmt& s, Read read) -> std::optional<decltype(read(s))>
 {
-    Account a;
-    int c = 0;
-    a.id = s.Int(c++);
-    a.rev = s.Int(c++);
-    a.country = s.Text(c++);
-    a.version = s.Text(c++);
-    a.n1 = s.Int32(c++);
-    a.createdMs = s.Int(c++);
-    a.level = s.Int32(c++);
-    a.usd = s.Int32(c++);
-    a.coins = s.Int32(c++);
-    a.strength = s.Int32(c++);
-    a.strengthBaseMs = s.Int(c++);
-    a.adDay = s.Int32(c++);
-    a.adLeft = s.Int32(c++);
-    a.spinDay = s.Int32(c++);
-    a.spinLeft = s.Int32(c++);
-    a.spinId = s.Int32(c++);
-    a.spinIndex = s.Int32(c++);
-    a.spinAmount = s.Int32(c++);
-    a.lastLoginDay = s.Int32(c++);
-    a.loginDays = s.Int32(c++);
-    a.gcount = s.Int32(c++);
-    a.interstitials = s.Int32(c++);
-    return a;
-}
-
-Withdrawal ReadWithdrawal(const Stmt& s)
-{
-    Withdrawal w;
-    w.accountId = s.Int(0);
-    w.gcount = s.Int32(1);
-    w.amount = s.Int32(2);
-    w.account = s.Text(3);
-    w.accountName = s.Text(4);
-    w.email = s.Text(5);
-    w.accountCompany = s.Text(6);
-    w.createdMs = s.Int(7);
-    w.status = s.Text(8);
-    return w;
+    if (!s.Step())
+        return std::nullopt;
+    auto row = read(s);
+    s.Reset();
+    return row;
 }
 
 class SqliteStore final : public Store, private StoreTx {
@@ -395,103 +358,40 @@ private:
 
     std::optional<Account> FindByTokenHash(const std::string& tokenHash) override
     {
-        Stmt& s = findByToken->Reset().Bind(tokenHash);
-        if (!s.Step())
-            return std::nullopt;
-        Account a = ReadAccount(s);
-        s.Reset();
-        return a;
+        return OneRow(findByToken->Reset().Bind(tokenHash), ReadAccount<Stmt>);
     }
 
     std::optional<Account> FindById(int64_t id) override
     {
-        Stmt& s = findById->Reset().Bind(id);
-        if (!s.Step())
-            return std::nullopt;
-        Account a = ReadAccount(s);
-        s.Reset();
-        return a;
+        return OneRow(findById->Reset().Bind(id), ReadAccount<Stmt>);
     }
 
     int64_t Insert(const Account& a, const std::string& tokenHash) override
     {
-        insertAccount->Reset()
-            .Bind(tokenHash)
-            .Bind(a.country)
-            .Bind(a.version)
-            .Bind(a.n1)
-            .Bind(a.createdMs)
-            .Bind(a.level)
-            .Bind(a.usd)
-            .Bind(a.coins)
-            .Bind(a.strength)
-            .Bind(a.strengthBaseMs)
-            .Bind(a.adDay)
-            .Bind(a.adLeft)
-            .Bind(a.spinDay)
-            .Bind(a.spinLeft)
-            .Bind(a.spinId)
-            .Bind(a.spinIndex)
-            .Bind(a.spinAmount)
-            .Bind(a.lastLoginDay)
-            .Bind(a.loginDays)
-            .Bind(a.gcount)
-            .Bind(a.interstitials)
-            .Step();
+        Stmt& s = insertAccount->Reset();
+        PutAccountInsert(a, tokenHash, [&](const auto& v) { s.Bind(v); });
+        s.Step();
         return sqlite3_last_insert_rowid(db);
     }
 
     bool Update(const Account& b, const Account& a) override
     {
-        const int64_t dUsd = int64_t{a.usd} - b.usd, dCoins = int64_t{a.coins} - b.coins,
-                      dStrength = int64_t{a.strength} - b.strength;
-        updateAccount->Reset()
-            .Bind(dUsd)
-            .Bind(dCoins)
-            .Bind(dStrength)
-            .Bind(a.version)
-            .Bind(a.level)
-            .Bind(a.strengthBaseMs)
-            .Bind(a.adDay)
-            .Bind(a.adLeft)
-            .Bind(a.spinDay)
-            .Bind(a.spinLeft)
-            .Bind(a.spinId)
-            .Bind(a.spinIndex)
-            .Bind(a.spinAmount)
-            .Bind(a.lastLoginDay)
-            .Bind(a.loginDays)
-            .Bind(a.gcount)
-            .Bind(a.interstitials)
-            .Bind(b.id)
-            .Bind(b.rev)
-            .Step();
+        Stmt& s = updateAccount->Reset();
+        PutAccountUpdate(b, a, [&](const auto& v) { s.Bind(v); });
+        s.Step();
         return sqlite3_changes(db) == 1;
     }
 
     void InsertWithdrawal(const Withdrawal& w) override
     {
-        insertWithdrawal->Reset()
-            .Bind(w.accountId)
-            .Bind(w.gcount)
-            .Bind(w.amount)
-            .Bind(w.account)
-            .Bind(w.accountName)
-            .Bind(w.email)
-            .Bind(w.accountCompany)
-            .Bind(w.createdMs)
-            .Bind(w.status)
-            .Step();
+        Stmt& s = insertWithdrawal->Reset();
+        PutWithdrawal(w, [&](const auto& v) { s.Bind(v); });
+        s.Step();
     }
 
     std::optional<Withdrawal> FindWithdrawal(int64_t accountId, int32_t gcount) override
     {
-        Stmt& s = findWithdrawal->Reset().Bind(accountId).Bind(gcount);
-        if (!s.Step())
-            return std::nullopt;
-        Withdrawal w = ReadWithdrawal(s);
-        s.Reset();
-        return w;
+        return OneRow(findWithdrawal->Reset().Bind(accountId).Bind(gcount), ReadWithdrawal<Stmt>);
     }
 
     std::vector<Withdrawal> Withdrawals(int64_t accountId) override
@@ -507,12 +407,8 @@ private:
 
     std::optional<StoredAnswer> FindAnswer(int64_t accountId, const std::string& requestId) override
     {
-        Stmt& s = findAnswer->Reset().Bind(accountId).Bind(requestId);
-        if (!s.Step())
-            return std::nullopt;
-        StoredAnswer a{s.Text(0), s.Text(1)};
-        s.Reset();
-        return a;
+        return OneRow(findAnswer->Reset().Bind(accountId).Bind(requestId),
+                      [](const Stmt& s) { return StoredAnswer{s.Text(0), s.Text(1)}; });
     }
 
     void InsertAnswer(int64_t accountId, const std::string& requestId, const StoredAnswer& a,
@@ -532,14 +428,11 @@ private:
         commit = std::make_unique<Stmt>(db, "COMMIT");
         rollback = std::make_unique<Stmt>(db, "ROLLBACK");
         insertNonce = std::make_unique<Stmt>(db, "INSERT OR IGNORE INTO nonces(ts, nonce) VALUES(?, ?)");
-        findByToken = std::make_unique<Stmt>(db, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE token_hash = ?");
-        findById = std::make_unique<Stmt>(db, "SELECT " ACCOUNT_COLUMNS " FROM accounts WHERE id = ?");
-        insertAccount = std::make_unique<Stmt>(
-            db,
-            "INSERT INTO accounts(token_hash, country, version, n1, created_ms, level, usd, coins, strength, "
-            "strength_base_ms, ad_day, ad_left, spin_day, spin_left, spin_id, spin_index, spin_amount, "
-            "last_login_day, login_days, gcount, interstitials) "
-            "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        findByToken =
+            std::make_unique<Stmt>(db, "SELECT " VOSSIK_ACCOUNT_COLUMNS " FROM accounts WHERE token_hash = ?");
+        findById = std::make_unique<Stmt>(db, "SELECT " VOSSIK_ACCOUNT_COLUMNS " FROM accounts WHERE id = ?");
+        insertAccount = std::make_unique<Stmt>(db, "INSERT INTO accounts(" VOSSIK_ACCOUNT_INSERT_COLUMNS
+                                                   ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         // Balances move by differences and only while none would leave 0 … 2^31-1.
         updateAccount = std::make_unique<Stmt>(
             db,
@@ -550,17 +443,13 @@ private:
             "WHERE id = ?18 AND rev = ?19 AND usd + ?1 BETWEEN 0 AND 2147483647 "
             "AND coins + ?2 BETWEEN 0 AND 2147483647 AND strength + ?3 BETWEEN 0 AND 2147483647");
         insertWithdrawal = std::make_unique<Stmt>(
-            db,
-            "INSERT INTO withdrawals(account_id, gcount, amount, account, account_name, email, account_company, "
-            "created_ms, status) VALUES(?,?,?,?,?,?,?,?,?)");
+            db, "INSERT INTO withdrawals(" VOSSIK_WITHDRAWAL_COLUMNS ") VALUES(?,?,?,?,?,?,?,?,?)");
         findWithdrawal = std::make_unique<Stmt>(
             db,
-            "SELECT account_id, gcount, amount, account, account_name, email, account_company, created_ms, status "
-            "FROM withdrawals WHERE account_id = ? AND gcount = ?");
+            "SELECT " VOSSIK_WITHDRAWAL_COLUMNS " FROM withdrawals WHERE account_id = ? AND gcount = ?");
         listWithdrawals = std::make_unique<Stmt>(
             db,
-            "SELECT account_id, gcount, amount, account, account_name, email, account_company, created_ms, status "
-            "FROM withdrawals WHERE account_id = ? ORDER BY gcount");
+            "SELECT " VOSSIK_WITHDRAWAL_COLUMNS " FROM withdrawals WHERE account_id = ? ORDER BY gcount");
         pruneNonces = std::make_unique<Stmt>(db, "DELETE FROM nonces WHERE ts < ?");
         findAnswer = std::make_unique<Stmt>(db, "SELECT path, body FROM answers WHERE account_id = ? AND request_id = ?");
         insertAnswer = std::make_unique<Stmt>(

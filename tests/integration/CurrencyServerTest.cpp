@@ -3,16 +3,15 @@
 // cash-out from the wallet on an account the server's development setting gave a balance.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <tuple>
 #include <type_traits>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "../game/screens/CurrencyScreensFixture.h"
 #include "DevServer.h"
+#include "OnlineWorld.h"
 #include "QueryDb.h"
 #include "engine/render/Renderer.h"
 #include "game/localisation/LanguageData.h"
@@ -47,11 +46,7 @@ protected:
                 plain = wire::OpenBody(t.SentBody(), HttpUtils::EncryptKeyBytes()).value_or("");
             sent.push_back({t.url, plain});
         };
-        UserInfo::serverBaseMs = 0;
-        NetManager::Instance().GetUnixTime({}, {});
-        ASSERT_TRUE(StepUntil([] { return UserInfo::Ts() != 0; }));
-        ASSERT_TRUE(Run([](auto s, auto e) { NetManager::Instance().Regist(s, e); }));
-        ASSERT_TRUE(Run([](auto s, auto e) { NetManager::Instance().Login(s, e); }));
+        ASSERT_TRUE(testnet::RegisterAndLogin([this](const std::function<bool()>& done) { return StepUntil(done); }));
         ASSERT_EQ(UserInfo::Usd, 2500);
     }
     void TearDown() override
@@ -63,21 +58,7 @@ protected:
     // Steps frames on real time until done() holds (network answers need real time).
     bool StepUntil(const std::function<bool()>& done, double seconds = 10.0)
     {
-        using clock = std::chrono::steady_clock;
-        const auto end = clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            world.StepFrames(1);
-        }
-        return true;
-    }
-    bool Run(const std::function<void(NetManager::Action, NetManager::Action)>& op)
-    {
-        int ok = 0, failed = 0;
-        op([&] { ++ok; }, [&] { ++failed; });
-        return StepUntil([&] { return ok + failed > 0; }) && ok == 1;
+        return testnet::StepFramesUntil(world, done, seconds);
     }
     void Type(uikit::GTextInput* input, const std::string& text)
     {

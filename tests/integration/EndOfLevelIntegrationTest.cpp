@@ -65,21 +65,11 @@ struct EndOfLevelOnline : ::testing::Test {
         }
         return done();
     }
-    bool Answered(const std::function<void(NetManager::Action, NetManager::Action)>& op)
-    {
-        int ok = 0, failed = 0;
-        op([&] { ++ok; }, [&] { ++failed; });
-        return StepUntil([&] { return ok + failed > 0; }, 600) && ok == 1;
-    }
 };
 
 TEST_F(EndOfLevelOnline, AWonLevelIsReportedAndNextAndRestartSpendEnergyOnTheServer)
 {
-    NetManager& net = NetManager::Instance();
-    net.GetUnixTime({}, {});
-    ASSERT_TRUE(StepUntil([] { return UserInfo::Ts() != 0; }, 600));
-    ASSERT_TRUE(Answered([&](auto s, auto e) { net.Regist(s, e); }));
-    ASSERT_TRUE(Answered([&](auto s, auto e) { net.Login(s, e); }));
+    ASSERT_TRUE(testnet::RegisterAndLogin([this](const std::function<bool()>& done) { return StepUntil(done, 600); }));
     const int level = UserInfo::CurLevel;
     const int energy = UserInfo::Strength;
     ASSERT_GT(energy, 1);

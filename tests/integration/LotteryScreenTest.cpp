@@ -1,13 +1,11 @@
 // The lucky wheel screen against a server: the try paid by an advert, the claim, the five-second
 // spin onto the slot the server chose, the highlight and the prize flight. One test answers with
 // chosen slots (a canned endpoint); the other runs against the real development server.
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "../game/screens/MenuScreenFixture.h"
 #include "DevServer.h"
-#include "game/net/HttpTask.h"
+#include "OnlineWorld.h"
 #include "game/net/HttpUtils.h"
 #include "game/net/NetManager.h"
 #include "game/screens/menu/LotteryUI_UIView.h"
@@ -24,14 +22,7 @@ protected:
     // Steps frames in real time until done() holds (server answers take real time).
     bool StepUntil(const std::function<bool()>& done, double seconds = 10.0)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            world->StepFrames(1);
-        }
-        return true;
+        return testnet::StepFramesUntil(*world, done, seconds);
     }
     Menu::GUI_LotteryUI* Open()
     {
@@ -150,14 +141,7 @@ TEST_F(LotteryScreenTest, AgainstTheDevelopmentServerTheWheelStopsOnTheSlotTheSe
     ASSERT_TRUE(server.Start()) << "vossik-server did not start";
     Start();
     ASSERT_TRUE(HttpUtils::LoadClientConfig(config.ClientConf()));
-    auto& net = NetManager::Instance();
-    int done = 0;
-    net.GetUnixTime([&](HttpTask&) { ++done; }, {});
-    ASSERT_TRUE(StepUntil([&] { return done == 1; }));
-    net.Regist([&] { ++done; }, {});
-    ASSERT_TRUE(StepUntil([&] { return done == 2; }));
-    net.Login([&] { ++done; }, {});
-    ASSERT_TRUE(StepUntil([&] { return done == 3; }));
+    ASSERT_TRUE(testnet::RegisterAndLogin([this](const std::function<bool()>& done) { return StepUntil(done); }));
     ASSERT_TRUE(UserInfo::wheelRewardInfo);
     const UserInfo::WheelRewardInfo chosen = *UserInfo::wheelRewardInfo;
     const int32_t usd = UserInfo::Usd;

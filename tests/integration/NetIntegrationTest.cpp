@@ -89,12 +89,13 @@ struct Game {
 
     NetManager& net() { return NetManager::Instance(); }
 
-    bool SyncTime()
+    testnet::StepUntilFn Until()
     {
-        UserInfo::serverBaseMs = 0;
-        net().GetUnixTime({}, {});
-        return StepUntil([] { return UserInfo::Ts() != 0; });
+        return [this](const std::function<bool()>& done) { return StepUntil(done); };
     }
+    bool SyncTime() { return testnet::SyncTime(Until()); }
+    bool SyncTimeAndLogin() { return testnet::SyncTimeAndLogin(Until()); }
+    bool RegisterAndLogin() { return testnet::RegisterAndLogin(Until()); }
     // Runs an operation with success/error callbacks until one of them ran.
     bool Run(const std::function<void(NetManager::Action, NetManager::Action)>& op, double seconds = 10.0)
     {
@@ -102,11 +103,6 @@ struct Game {
         op([&] { ++ok; }, [&] { ++failed; });
         EXPECT_TRUE(StepUntil([&] { return ok + failed > 0; }, seconds)) << "no answer";
         return ok == 1 && failed == 0;
-    }
-    bool RegisterAndLogin()
-    {
-        return SyncTime() && Run([&](auto s, auto e) { net().Regist(s, e); }) &&
-               Run([&](auto s, auto e) { net().Login(s, e); }, 5) ;
     }
     const Sent* LastTo(const std::string& suffix) const
     {
@@ -193,8 +189,7 @@ TEST_F(NetIntegration, FirstStartRegistersThenLogsInAndALaterStartLogsInWithTheS
     }
     Game later(config);
     EXPECT_FALSE(UserInfo::NewPlayer());
-    ASSERT_TRUE(later.SyncTime());
-    ASSERT_TRUE(later.Run([&](auto s, auto e) { later.net().Login(s, e); }));
+    ASSERT_TRUE(later.SyncTimeAndLogin());
     EXPECT_EQ(later.CountTo("/connect/register"), 0);
     EXPECT_EQ(UserInfo::UserId(), userId);
     EXPECT_EQ(UserInfo::CurLevel, 1);
@@ -278,8 +273,7 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     const int32_t level = UserInfo::CurLevel, strength = UserInfo::Strength, cash = UserInfo::Usd;
     const auto wheel = UserInfo::wheelRewardInfo;
     UserInfo::Reset();
-    ASSERT_TRUE(g.SyncTime());
-    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().Login(s, e); }));
+    ASSERT_TRUE(g.SyncTimeAndLogin());
     EXPECT_EQ(UserInfo::CurLevel, level);
     EXPECT_EQ(UserInfo::Strength, strength);
     EXPECT_EQ(UserInfo::Usd, cash);
@@ -323,8 +317,7 @@ TEST_F(NetIntegration, WithTheServerDownRetriesWaitBehindTheWaitViewAndSucceedOn
     g.StepFor(2.5);  // no retry is left over
     EXPECT_EQ(spent, 1);
     UserInfo::Reset();
-    ASSERT_TRUE(g.SyncTime());
-    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().Login(s, e); }));
+    ASSERT_TRUE(g.SyncTimeAndLogin());
     EXPECT_EQ(UserInfo::Strength, 4);  // spent once
 }
 
@@ -362,8 +355,7 @@ TEST_F(NetIntegration, ARetryRepeatsItsOwnCallNeverTheOneStartedAfterIt)
     EXPECT_EQ(advertIds.size(), 1u);
     EXPECT_NE(*spendIds.begin(), *advertIds.begin());
     UserInfo::Reset();
-    ASSERT_TRUE(g.SyncTime());
-    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().Login(s, e); }));
+    ASSERT_TRUE(g.SyncTimeAndLogin());
     EXPECT_EQ(UserInfo::Strength, 5 - 1 + 2);
     EXPECT_EQ(UserInfo::DailyADStrength, 4);
 }
@@ -483,8 +475,7 @@ TEST_F(NetIntegration, EdgeCasesOfTheClockAndTheWithdrawalFields)
 
     // With an account company the withdrawal has eight fields, "AccountCom" last; 1950 cents is
     // not enough, so it fails: the error callback runs and nothing is retried.
-    ASSERT_TRUE(g.SyncTime());
-    ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().Login(s, e); }));
+    ASSERT_TRUE(g.SyncTimeAndLogin());
     EXPECT_FALSE(g.Run([&](auto s, auto e) { g.net().WithDraw(s, e, "acct", "m@example.org", "Mo", "Bank"); }));
     EXPECT_EQ(Keys(g.LastTo("/connect/goods/20")->body),
               With({"GCount", "Account", "AccountName", "Email", "AccountCom"}));

@@ -5,9 +5,7 @@
 // operations are not supported and throw NotImplementedError. Main thread only.
 #pragma once
 
-#include "engine/KeyValueStore.h"
-#include "game/playerdata/Serialization.h"
-#include "game/playerdata/StoredValue.h"
+#include "game/playerdata/StoredRecord.h"
 
 #include <optional>
 #include <stdexcept>
@@ -19,32 +17,19 @@ struct NotImplementedError : std::logic_error {
     NotImplementedError() : std::logic_error("not implemented") {}
 };
 
-template <class K, class V> class DictionaryData : public StoredValue {
+template <class K, class V> class DictionaryData : public StoredRecord<Serialization<K, V>> {
+    using Base = StoredRecord<Serialization<K, V>>;
+
 public:
     using Dictionary = OrderedDictionary<K, V>;
 
     explicit DictionaryData(std::string key, std::optional<Dictionary> defaultValue = std::nullopt)
-        : StoredValue(std::move(key)), defaultValue(defaultValue.value_or(Dictionary{}))
+        : Base(std::move(key), std::move(defaultValue))
     {
     }
 
-    // A fresh copy: changing it changes nothing stored until SetValue.
-    Dictionary Value() const
-    {
-        auto& store = engine::KeyValueStore::Current();
-        std::string text = store.GetString(key, {});
-        if (text.empty()) {
-            SetValue(defaultValue);
-            text = store.GetString(key, {});
-        }
-        std::string problem;
-        if (auto s = Parse(text, problem))
-            return s->target;
-        storedvalue::ReportUnreadable(key, text, problem);
-        return defaultValue;
-    }
-    void SetValue(const Dictionary& d) const { engine::KeyValueStore::Current().SetString(key, Text(d)); }
-    const Dictionary& DefaultValue() const { return defaultValue; }
+    using Base::SetValue;
+    using Base::Value;
 
     int32_t Count() const { return Value().Count(); }
     std::vector<K> Keys() const { return Value().Keys(); }
@@ -74,7 +59,7 @@ public:
     {
         V v{};
         if (!TryGetValue(k, v))
-            throw std::out_of_range("stored dictionary " + key + " has no such key");
+            throw std::out_of_range("stored dictionary " + this->key + " has no such key");
         return v;
     }
     // Remove then Add (two writes): an absent key is added.
@@ -97,41 +82,4 @@ public:
     bool Contains(const std::pair<K, V>&) const { throw NotImplementedError(); }
     void CopyTo(std::vector<std::pair<K, V>>&, int32_t) const { throw NotImplementedError(); }
     bool Remove(const std::pair<K, V>&) { throw NotImplementedError(); }
-
-    std::string ToString() const override { return Text(Value()); }
-    // Stores the text as given once it reads as a dictionary; false (nothing stored) otherwise.
-    bool ResetValue(const std::string& text) override
-    {
-        std::string problem;
-        if (!Parse(text, problem)) {
-            storedvalue::ReportUnreadable(key, text, problem + "; nothing stored");
-            return false;
-        }
-        engine::KeyValueStore::Current().SetString(key, text);
-        return true;
-    }
-
-private:
-    static std::string Text(const Dictionary& d)
-    {
-        Serialization<K, V> s;
-        s.target = d;
-        nlohmann::json j = s;
-        return j.dump();
-    }
-    static std::optional<Serialization<K, V>> Parse(const std::string& text, std::string& problem)
-    {
-        try {
-            Serialization<K, V> s;
-            storedjson::Read(storedjson::Parse(text), s, {});
-            return s;
-        } catch (const storedjson::Error& e) {
-            problem = e.what();
-        } catch (const nlohmann::json::exception& e) {
-            problem = e.what();
-        }
-        return std::nullopt;
-    }
-
-    Dictionary defaultValue;
 };

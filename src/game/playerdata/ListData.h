@@ -4,40 +4,24 @@
 // T is a JSON scalar (integers, floats, bool, std::string). Main thread only.
 #pragma once
 
-#include "engine/KeyValueStore.h"
-#include "game/playerdata/Serialization.h"
-#include "game/playerdata/StoredValue.h"
+#include "game/playerdata/StoredRecord.h"
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-template <class T> class ListData : public StoredValue {
+template <class T> class ListData : public StoredRecord<Serialization<T>> {
+    using Base = StoredRecord<Serialization<T>>;
+
 public:
     explicit ListData(std::string key, std::optional<std::vector<T>> defaultValue = std::nullopt)
-        : StoredValue(std::move(key)), defaultValue(defaultValue.value_or(std::vector<T>{}))
+        : Base(std::move(key), std::move(defaultValue))
     {
     }
 
-    // A fresh copy: changing it changes nothing stored until SetValue.
-    std::vector<T> Value() const
-    {
-        auto& store = engine::KeyValueStore::Current();
-        std::string text = store.GetString(key, {});
-        if (text.empty()) {
-            SetValue(defaultValue);
-            text = store.GetString(key, {});
-        }
-        std::string problem;
-        if (auto s = Parse(text, problem))
-            return s->values;
-        storedvalue::ReportUnreadable(key, text, problem);
-        return defaultValue;
-    }
-    void SetValue(const std::vector<T>& list) const { engine::KeyValueStore::Current().SetString(key, Text(list)); }
-    const std::vector<T>& DefaultValue() const { return defaultValue; }
+    using Base::SetValue;
+    using Base::Value;
 
     int32_t Count() const { return static_cast<int32_t>(Value().size()); }
     bool Contains(const T& item) const
@@ -71,39 +55,4 @@ public:
         SetValue(l);
     }
     void Clear() { SetValue({}); }
-
-    std::string ToString() const override { return Text(Value()); }
-    // Stores the text as given once it reads as a list of T; false (nothing stored) otherwise.
-    bool ResetValue(const std::string& text) override
-    {
-        std::string problem;
-        if (!Parse(text, problem)) {
-            storedvalue::ReportUnreadable(key, text, problem + "; nothing stored");
-            return false;
-        }
-        engine::KeyValueStore::Current().SetString(key, text);
-        return true;
-    }
-
-private:
-    static std::string Text(const std::vector<T>& list)
-    {
-        nlohmann::json j = Serialization<T>{list};
-        return j.dump();
-    }
-    static std::optional<Serialization<T>> Parse(const std::string& text, std::string& problem)
-    {
-        try {
-            Serialization<T> s;
-            storedjson::Read(storedjson::Parse(text), s, {});
-            return s;
-        } catch (const storedjson::Error& e) {
-            problem = e.what();
-        } catch (const nlohmann::json::exception& e) {
-            problem = e.what();
-        }
-        return std::nullopt;
-    }
-
-    std::vector<T> defaultValue;
 };

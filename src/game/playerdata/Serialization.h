@@ -91,6 +91,10 @@ template <class T> void ReadStored(const storedjson::Json& j, Serialization<T>& 
     storedjson::Member(j, "values", s.values, where);
 }
 
+// What a record holds, and the record that holds a value (for StoredRecord).
+template <class T> const std::vector<T>& RecordContents(const Serialization<T>& s) { return s.values; }
+template <class T> Serialization<T> MakeRecord(const std::vector<T>& list) { return Serialization<T>{list}; }
+
 template <class K, class V> struct Serialization<K, V> {
     std::vector<K> keys;
     std::vector<V> values;
@@ -128,4 +132,15 @@ template <class K, class V> void ReadStored(const storedjson::Json& j, Serializa
     storedjson::Member(j, "keys", s.keys, where);
     storedjson::Member(j, "values", s.values, where);
     s.OnAfterDeserialize();
+}
+
+template <class K, class V> const OrderedDictionary<K, V>& RecordContents(const Serialization<K, V>& s)
+{
+    return s.target;
+}
+template <class K, class V> Serialization<K, V> MakeRecord(const OrderedDictionary<K, V>& d)
+{
+    Serialization<K, V> s;
+    s.target = d;
+    return s;
 }

@@ -145,7 +145,7 @@ void GameStage_UIView::UpdateByFrame()
 
 engine::Routine GameStage_UIView::ShowBannerRoutine()
 {
-    // At once, then once a second until the advert layer has a banner; it is shown once.
+    // Shown the first time the host has a banner; checked now and then once a second.
     while (!AdController::IsBannerAdReady())
         co_await engine::WaitForSecondsRealtime(1.0f);
     AdController::ShowBannerAd();

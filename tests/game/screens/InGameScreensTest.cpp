@@ -297,7 +297,12 @@ TEST_F(InGame, AdvertsAndEventsFollowTheLevelNumber)
         logLines.clear();
         WinLevel(c.level);
         EXPECT_EQ(Logged("ShowInterstitialAd:_LevelUp"), c.interstitial) << c.level;
-        EXPECT_EQ(Logged("eventName is: Level_" + std::to_string(c.level) + ","), c.event) << c.level;
+        // Its payload is empty: nothing after "jsonStr is: ".
+        const std::string event = "eventName is: Level_" + std::to_string(c.level) + ",jsonStr is: ";
+        EXPECT_EQ(std::any_of(logLines.begin(), logLines.end(),
+                              [&](const std::string& l) { return l.ends_with(event); }),
+                  c.event)
+            << c.level;
         if (AdController::IsInterstitialAdPlaying()) {
             world.StepSeconds(desktop->Options().interstitialSeconds + 0.1);
             ASSERT_TRUE(desktop->PressClose());
@@ -306,6 +311,16 @@ TEST_F(InGame, AdvertsAndEventsFollowTheLevelNumber)
         UI().CloseUI<SettlementUI_UIView>();
         UI().CloseUI<StarUI_UIView>();  // the rating prompt after level 6
     }
+}
+
+TEST_F(InGame, TheStageShowsTheBannerOnceTheHostHasLoadedOneAndTheMenuHidesIt)
+{
+    ASSERT_TRUE(AdController::IsBannerAdReady());
+    world.StepSeconds(1.1);  // the stage checks once a second
+    EXPECT_TRUE(desktop->BannerVisible());
+    UI().OpenUI<MainMenu_UIView>();
+    world.StepFrames(2);
+    EXPECT_FALSE(desktop->BannerVisible());
 }
 
 TEST_F(InGame, ThePiggyBankScreenOpensFromAThousandCoinsAndTheSequenceWaitsForIt)

@@ -1,4 +1,4 @@
-#include "MediaGameFixture.h"
+#include "../infra/MediaGameFixture.h"
 #include "game/playerdata/SoundController.h"
 
 using namespace mediatest;
