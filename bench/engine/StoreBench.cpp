@@ -42,7 +42,7 @@ void BM_StoreSetStringTaskLine(benchmark::State& state)
     TempStore t;
     int32_t v = 0;
     for (auto _ : state) {
-        std::string line = R"({"progress":)" + std::to_string(++v) + R"(,"taskId":1,"taskType":1})";
+        std::string line = R"({"taskType":1,"progress":)" + std::to_string(++v) + R"(,"taskId":1})";
         benchmark::DoNotOptimize(t.store->SetString("PlayerTaskInfo1", line));
     }
 }

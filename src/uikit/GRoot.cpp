@@ -78,6 +78,10 @@ GObject* GRoot::HitIn(const GObject& obj, engine::Vec2 local)
 {
     if (!obj.InternalVisible() || !obj.touchable() || obj.isDisposed())
         return nullptr;
+    // Squashed flat (a tile waiting to pop in), an object covers no point: without this every
+    // point would map onto its pivot and it would take taps meant for anything on screen.
+    if (obj.scaleX() == 0 || obj.scaleY() == 0)
+        return nullptr;
     if (auto* com = dynamic_cast<const GComponent*>(&obj)) {
         com->EnsureLayout();
         const auto& kids = com->Children();

@@ -106,6 +106,26 @@ engine::TextureRef UIRenderer::Picture(const std::string& name)
     return t;
 }
 
+engine::TextureRef UIRenderer::GrayPicture(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    // Grey copies share the cache under a key no picture name has (names hold no tab).
+    const std::string key = "\tgray:" + name;
+    auto it = Cache().find(key);
+    if (it != Cache().end())
+        return it->second;
+    engine::TextureRef t;
+    if (grayPictureSource) {
+        t = grayPictureSource(name);
+    } else if (name.rfind("res:", 0) == 0 && engine::ResourceStore::Contains(name.substr(4) + ".png")) {
+        if (auto g = engine::ResourceStore::Load<engine::GrayTexture>(name.substr(4) + ".png"))
+            t = g->texture;
+    }
+    Cache()[key] = t;
+    return t;
+}
+
 void UIRenderer::DrawShape(const Affine& m, engine::Rect b, const ShapeStyle& s, float alpha, bool grayed)
 {
     const engine::Affine2D em = E(m);
@@ -195,6 +215,9 @@ void UIRenderer::DrawImage(const Affine& m, engine::Rect local, const ImageStyle
     if (local.w <= 0 || local.h <= 0)
         return;
     engine::TextureRef tex = Picture(s.picture);
+    if (tex && grayed)
+        if (engine::TextureRef gray = GrayPicture(s.picture))
+            tex = std::move(gray);
     const bool filled = s.fillMethod != FillMethod::None && s.fillAmount < 1;
     if (filled && s.fillAmount <= 0)
         return;
@@ -339,12 +362,13 @@ class Noting final : public Renderer2D {
 public:
     explicit Noting(std::vector<DrawAhead::Piece>& pieces, bool texts) : pieces(pieces), texts(texts) {}
     void DrawShape(const Affine&, engine::Rect, const ShapeStyle&, float, bool) override {}
-    void DrawImage(const Affine&, engine::Rect, const ImageStyle& s, float, bool) override
+    void DrawImage(const Affine&, engine::Rect, const ImageStyle& s, float, bool grayed) override
     {
-        if (s.picture.empty() || std::any_of(pieces.begin(), pieces.end(),
-                                             [&](const DrawAhead::Piece& p) { return p.picture == s.picture; }))
+        if (s.picture.empty() || std::any_of(pieces.begin(), pieces.end(), [&](const DrawAhead::Piece& p) {
+                return p.picture == s.picture && p.grayed == grayed;
+            }))
             return;
-        pieces.push_back({s.picture, {}, {}, {}});
+        pieces.push_back({s.picture, grayed, {}, {}, {}});
     }
     void DrawText(const Affine& m, engine::Rect box, const std::string& text, const TextStyle& s, float alpha,
                   bool grayed) override
@@ -353,8 +377,8 @@ public:
             return;
         const TextLooks looks = LooksOf(s, alpha, grayed, box.w);
         if (looks.shadow)
-            pieces.push_back({{}, text, *looks.shadow, E(m)});
-        pieces.push_back({{}, text, looks.own, E(m)});
+            pieces.push_back({{}, false, text, *looks.shadow, E(m)});
+        pieces.push_back({{}, false, text, looks.own, E(m)});
     }
     void DrawRichText(const Affine& m, engine::Rect, const std::vector<TextRun>& runs, const TextStyle&, float alpha,
                       bool grayed) override
@@ -364,7 +388,7 @@ public:
         for (const auto& run : runs) {
             engine::TextStyle e = ToEngine(run.style, alpha, grayed, 0);
             e.align = engine::TextAlign::Left;
-            pieces.push_back({{}, run.text, e, E(m)});
+            pieces.push_back({{}, false, run.text, e, E(m)});
         }
     }
     void PushClip(const Affine&, engine::Rect) override {}
@@ -387,9 +411,11 @@ bool DrawAhead::MakeNext()
     if (next >= pieces.size())
         return false;
     const Piece& p = pieces[next++];
-    if (!p.picture.empty())
-        UIRenderer::Picture(p.picture);
-    else if (renderer)
+    if (!p.picture.empty()) {
+        // As DrawImage looks them up: the grey copy only for a picture there is.
+        if (UIRenderer::Picture(p.picture) && p.grayed)
+            UIRenderer::GrayPicture(p.picture);
+    } else if (renderer)
         renderer->PrepareText(p.text, p.style, p.m);
     return true;
 }

@@ -33,6 +33,9 @@ public:
     // Where pictures come from: a picture name ("ui/star") to a texture, or null. The default
     // reads "res:<path>" as "<path>.png" from the built-in resource store.
     static inline std::function<engine::TextureRef(const std::string& picture)> pictureSource;
+    // The same picture in grey, drawn for a greyed object, or null (the colour picture is then
+    // drawn). The default reads "res:<path>" like the picture source does.
+    static inline std::function<engine::TextureRef(const std::string& picture)> grayPictureSource;
     static void ClearPictureCache();
 
     // Draws the root as a layer of the renderer (order 100) and measures texts with the
@@ -42,6 +45,7 @@ public:
 private:
     friend class DrawAhead;
     static engine::TextureRef Picture(const std::string& name);
+    static engine::TextureRef GrayPicture(const std::string& name);
     engine::Renderer& renderer;
 };
 
@@ -60,6 +64,7 @@ public:
 
     struct Piece {
         std::string picture;  // or else a text:
+        bool grayed = false;  // the picture's grey copy too
         std::string text;
         engine::TextStyle style;
         engine::Affine2D m;

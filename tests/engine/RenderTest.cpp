@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/World.h"
@@ -158,6 +161,39 @@ TEST_F(RenderTest, ScreenshotIsAPngOfTheFrame)
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->Width(), 100);
     std::filesystem::remove(path);
+}
+
+TEST_F(RenderTest, AGreyPictureKeepsEachPixelsBrightnessAndTheColourOneItsColours)
+{
+    // Left half red, right half green, saved as the PNG a pack would hold.
+    Frame([](Renderer& rr) {
+        rr.FillRect({0, 0, 50, 100}, Affine2D::Identity(), {1, 0, 0, 1});
+        rr.FillRect({50, 0, 50, 100}, Affine2D::Identity(), {0, 1, 0, 1});
+    });
+    auto path = std::filesystem::temp_directory_path() / ("vossik_gray_test_" + std::to_string(::getpid()) + ".png");
+    std::string err;
+    ASSERT_TRUE(r->SavePng(path.string(), &err)) << err;
+    std::vector<uint8_t> png(std::filesystem::file_size(path));
+    std::FILE* f = std::fopen(path.string().c_str(), "rb");
+    ASSERT_EQ(std::fread(png.data(), 1, png.size(), f), png.size());
+    std::fclose(f);
+    std::filesystem::remove(path);
+
+    const TextureRef gray = r->LoadTexture(png, "split", &err, PictureFilter::Grayscale);
+    const TextureRef colour = r->LoadTexture(png, "split", &err);
+    ASSERT_TRUE(gray && colour) << err;
+    struct Case {
+        const TextureRef* picture;
+        Px left, right;
+    };
+    for (const Case& c : {Case{&gray, {77, 77, 77}, {150, 150, 150}}, Case{&colour, {255, 0, 0}, {0, 255, 0}}}) {
+        Frame([&](Renderer& rr) { rr.DrawImage(**c.picture, {0, 0, 100, 100}, Affine2D::Identity()); });
+        for (auto [got, want] : {std::pair{At(20, 50), c.left}, std::pair{At(80, 50), c.right}}) {
+            EXPECT_NEAR(got.r, want.r, 2);
+            EXPECT_NEAR(got.g, want.g, 2);
+            EXPECT_NEAR(got.b, want.b, 2);
+        }
+    }
 }
 
 TEST_F(RenderTest, AttachedRendererCapturesTheAskedFrame)

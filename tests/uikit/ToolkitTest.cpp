@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,27 @@ TEST(Touch, TheTopMostObjectTakesTheTapAndAnUntouchableOneLetsItThrough)
     low.SetSortingOrder(5);
     f.root.SimulateClick({10, 10});
     EXPECT_EQ(lowClicks, 2);
+}
+
+TEST(Touch, AnObjectSquashedFlatTakesNoTapAnywhere)
+{
+    UiFixture f;
+    auto& below = f.Add<GButton>("Btn");
+    auto& squashed = f.Add<GButton>("Btn");
+    squashed.SetPosition(500, 500);
+    int belowClicks = 0, squashedClicks = 0;
+    below.onClick.Add([&] { ++belowClicks; });
+    squashed.onClick.Add([&] { ++squashedClicks; });
+    for (engine::Vec2 scale : {engine::Vec2{0, 0}, engine::Vec2{0, 1}, engine::Vec2{1, 0}}) {
+        squashed.SetScale(scale.x, scale.y);
+        f.root.SimulateClick({10, 10});
+        f.root.SimulateClick({500, 500});
+    }
+    EXPECT_EQ(squashedClicks, 0);
+    EXPECT_EQ(belowClicks, 3);
+    squashed.SetScale(1, 1);
+    f.root.SimulateClick({510, 510});
+    EXPECT_EQ(squashedClicks, 1);
 }
 
 TEST(Touch, ClickIntervalIgnoresTouchesForRealTimeAlsoWhenGameTimeStands)
@@ -435,5 +457,50 @@ TEST(DrawAhead, NotesEachShownPictureOnceAndLooksThemUpOneAtATimeForTheFirstDraw
     }
     EXPECT_EQ(asked.size(), 1u);
     UIRenderer::pictureSource = nullptr;
+    UIRenderer::ClearPictureCache();
+}
+
+TEST(Pictures, AGreyedImageDrawsTheGreyCopyAndFallsBackToItsColoursWithoutOne)
+{
+    auto renderer = engine::Renderer::CreateHeadless(10, 10);
+    ASSERT_TRUE(renderer);
+    renderer->SetDesignSize({10, 10});
+    const std::vector<uint8_t> red(4 * 4 * 4, 0), grey(4 * 4 * 4, 0);
+    auto fill = [](const std::vector<uint8_t>& px, uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> out(px);
+        for (size_t i = 0; i < out.size(); i += 4)
+            out[i] = r, out[i + 1] = g, out[i + 2] = b, out[i + 3] = 255;
+        return out;
+    };
+    const engine::TextureRef colourTex = renderer->CreateTexture(4, 4, fill(red, 255, 0, 0).data(), "pic");
+    const engine::TextureRef greyTex = renderer->CreateTexture(4, 4, fill(grey, 77, 77, 77).data(), "pic grey");
+    UIRenderer::ClearPictureCache();
+    UIRenderer::pictureSource = [&](const std::string& n) { return n == "pic" || n == "lone" ? colourTex : nullptr; };
+    UIRenderer::grayPictureSource = [&](const std::string& n) { return n == "pic" ? greyTex : nullptr; };
+    auto centre = [&](const std::string& picture, bool grayed) {
+        ImageStyle s;
+        s.picture = picture;
+        const int id = renderer->AddLayer(0, [&](engine::Renderer& rr) {
+            UIRenderer(rr).DrawImage(Affine{}, {0, 0, 10, 10}, s, 1, grayed);
+        });
+        renderer->RenderFrame();
+        renderer->RemoveLayer(id);
+        int w = 0;
+        const auto px = renderer->ReadPixels(&w);
+        const uint8_t* p = &px[(5 * static_cast<size_t>(w) + 5) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    struct Case {
+        const char* picture;
+        bool grayed;
+        std::array<int, 3> want;
+    };
+    for (const Case& c : {Case{"pic", false, {255, 0, 0}}, Case{"pic", true, {77, 77, 77}}, Case{"lone", true, {255, 0, 0}}}) {
+        const auto got = centre(c.picture, c.grayed);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got[k], c.want[k], 2) << c.picture << " grayed " << c.grayed;
+    }
+    UIRenderer::pictureSource = nullptr;
+    UIRenderer::grayPictureSource = nullptr;
     UIRenderer::ClearPictureCache();
 }

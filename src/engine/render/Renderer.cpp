@@ -535,7 +535,29 @@ bool Renderer::Headless() const { return impl->headless; }
 
 // --- textures ---
 
-TextureRef Renderer::LoadTexture(const uint8_t* data, size_t size, const std::string& name, std::string* error)
+namespace {
+// Greys an ARGB8888 surface in place, keeping each pixel's alpha.
+void Desaturate(SDL_Surface* argb)
+{
+    if (SDL_MUSTLOCK(argb) && SDL_LockSurface(argb) != 0)
+        return;
+    for (int y = 0; y < argb->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            const uint32_t p = row[x];
+            const float l = 0.3f * static_cast<float>((p >> 16) & 255) + 0.59f * static_cast<float>((p >> 8) & 255) +
+                            0.11f * static_cast<float>(p & 255);
+            const uint32_t g = std::min<uint32_t>(255, static_cast<uint32_t>(l + 0.5f));
+            row[x] = (p & 0xff000000u) | (g << 16) | (g << 8) | g;
+        }
+    }
+    if (SDL_MUSTLOCK(argb))
+        SDL_UnlockSurface(argb);
+}
+}  // namespace
+
+TextureRef Renderer::LoadTexture(const uint8_t* data, size_t size, const std::string& name, std::string* error,
+                                 PictureFilter filter)
 {
     auto fail = [&](const std::string& why) {
         if (error)
@@ -556,6 +578,8 @@ TextureRef Renderer::LoadTexture(const uint8_t* data, size_t size, const std::st
     SDL_FreeSurface(s);
     if (!rgba)
         return fail(SDL_GetError());
+    if (filter == PictureFilter::Grayscale)
+        Desaturate(rgba);
     SDL_Texture* t = impl->Upload(rgba);
     const int w = rgba->w, h = rgba->h;
     SDL_FreeSurface(rgba);

@@ -59,6 +59,10 @@ using TextureRef = std::shared_ptr<Texture>;
 
 enum class BlendMode : int { Alpha = 0, Additive = 1 };
 
+// What is done to a picture's pixels as it is made: nothing, or each pixel turned into its grey
+// of the same brightness (0.3 R + 0.59 G + 0.11 B, as the toolkit greys its shapes), alpha kept.
+enum class PictureFilter : int { None = 0, Grayscale = 1 };
+
 // Partial drawing of an image, as progress bars and countdown rings need.
 enum class FillMethod : int { None = 0, Horizontal = 1, Vertical = 2, Radial90 = 3, Radial180 = 4, Radial360 = 5 };
 // Where the filled part begins:
@@ -143,10 +147,12 @@ public:
 
     // --- textures ---
     // Decodes PNG (or any format SDL_image reads) bytes. nullptr with *error set when undecodable.
-    TextureRef LoadTexture(const uint8_t* data, size_t size, const std::string& name, std::string* error = nullptr);
-    TextureRef LoadTexture(const std::vector<uint8_t>& bytes, const std::string& name, std::string* error = nullptr)
+    TextureRef LoadTexture(const uint8_t* data, size_t size, const std::string& name, std::string* error = nullptr,
+                           PictureFilter filter = PictureFilter::None);
+    TextureRef LoadTexture(const std::vector<uint8_t>& bytes, const std::string& name, std::string* error = nullptr,
+                           PictureFilter filter = PictureFilter::None)
     {
-        return LoadTexture(bytes.data(), bytes.size(), name, error);
+        return LoadTexture(bytes.data(), bytes.size(), name, error, filter);
     }
     // From straight (not premultiplied) RGBA pixels, row by row, 4 bytes a pixel.
     TextureRef CreateTexture(int width, int height, const uint8_t* rgba, const std::string& name);

@@ -1,6 +1,7 @@
 // The asset types the engine loads from the built-in resource store and from asset packs, and
-// how each is made from bytes: pictures (Texture, needs a live Renderer), sounds (AudioClip),
-// particle models (EffectModel) and texts (TextAsset: JSON, XML, UI packages, anything else).
+// how each is made from bytes: pictures (Texture, needs a live Renderer; GrayTexture, the same
+// picture in grey, for greyed-out buttons), sounds (AudioClip), particle models (EffectModel)
+// and texts (TextAsset: JSON, XML, UI packages, anything else).
 #pragma once
 
 #include <cstdint>
@@ -26,17 +27,40 @@ struct TextAsset {
 template <class T>
 struct AssetDecoder;
 
+// A picture on the current renderer, or nullptr with error set.
+inline TextureRef DecodePicture(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error,
+                                PictureFilter filter)
+{
+    Renderer* r = Renderer::Current();
+    if (!r) {
+        error = "no renderer to make picture '" + name + "' on";
+        return nullptr;
+    }
+    return r->LoadTexture(bytes, name, &error, filter);
+}
+
 template <>
 struct AssetDecoder<Texture> {
     static constexpr const char* Kind = "picture";
     static std::shared_ptr<Texture> Decode(std::vector<uint8_t> bytes, const std::string& name, std::string& error)
     {
-        Renderer* r = Renderer::Current();
-        if (!r) {
-            error = "no renderer to make picture '" + name + "' on";
-            return nullptr;
-        }
-        return r->LoadTexture(bytes, name, &error);
+        return DecodePicture(bytes, name, error, PictureFilter::None);
+    }
+};
+
+// A picture decoded in grey (Renderer PictureFilter::Grayscale). Its own asset type, so a pack
+// keeps the grey copy beside the colour one, each decoded once.
+struct GrayTexture {
+    TextureRef texture;
+};
+
+template <>
+struct AssetDecoder<GrayTexture> {
+    static constexpr const char* Kind = "picture";
+    static std::shared_ptr<GrayTexture> Decode(std::vector<uint8_t> bytes, const std::string& name, std::string& error)
+    {
+        TextureRef t = DecodePicture(bytes, name, error, PictureFilter::Grayscale);
+        return t ? std::make_shared<GrayTexture>(GrayTexture{std::move(t)}) : nullptr;
     }
 };
 

@@ -4,6 +4,15 @@
 
 namespace boardrules {
 
+bool PairLinks(const Board& board, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const int32_t v = board.GetPosValue(x1, y1);
+    if (v <= 0 || v != board.GetPosValue(x2, y2) || (x1 == x2 && y1 == y2))
+        return false;
+    LinkOutputs ignored;
+    return JudgeOf(board).TileIsLink(x1, y1, x2, y2, ignored);
+}
+
 void ChangeLinkMap(Board& board, int32_t x, int32_t y)
 {
     if (x == -1 && y == -1)

@@ -23,6 +23,10 @@ enum class CheckOutcome : int {
     Dead = 3,                  // dead after the rebuild too: a shuffle is due
 };
 
+// Two live tiles of one value on different cells that the judge links (a remembered pair
+// that still holds on this board).
+bool PairLinks(const Board& board, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // Takes (x, y) out of the index; (-1, -1) does nothing.
 void ChangeLinkMap(Board& board, int32_t x, int32_t y);
 

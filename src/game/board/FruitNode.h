@@ -1,4 +1,5 @@
-// One cell of the value index; GetValue(board) reads the cell's value on a given board.
+// One cell of the value index; GetValue(board) reads the cell's value on a given board,
+// GetValue() on the board in play (defined with MapManager, in level/MapManager.cpp).
 #pragma once
 
 #include <cstdint>
@@ -14,4 +15,5 @@ public:
     int32_t Y = 0;
 
     int32_t GetValue(const boardrules::Board& board) const;
+    int32_t GetValue() const;
 };

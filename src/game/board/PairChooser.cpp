@@ -70,10 +70,7 @@ std::optional<Move> ChooseMove(const Board& board, MergeDirEnum nextDir, PlayStr
 {
     if (strategy == PlayStrategy::FirstHint) {
         const Move m{hint.X1, hint.Y1, hint.X2, hint.Y2};
-        LinkOutputs out;
-        const bool valid = board.GetPosValue(m.x1, m.y1) > 0 && board.GetPosValue(m.x1, m.y1) == board.GetPosValue(m.x2, m.y2) &&
-                           (m.x1 != m.x2 || m.y1 != m.y2) && JudgeOf(board).TileIsLink(m.x1, m.y1, m.x2, m.y2, out);
-        if (valid)
+        if (PairLinks(board, m.x1, m.y1, m.x2, m.y2))
             return m;
         return std::nullopt;
     }

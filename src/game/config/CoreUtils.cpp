@@ -1,6 +1,8 @@
 #include "game/config/CoreUtils.h"
 
 #include "BuildSettings.h"
+#include "engine/Time.h"
+#include "game/infra/Extensions.h"
 #include "wire/Ciphers.h"
 
 namespace CoreUtils {
@@ -41,6 +43,23 @@ std::optional<std::string> Utils::AESDecrypt(std::string_view text, std::string_
     if (!plain)
         throw CipherError("AESDecrypt: the cipher text does not decipher (length or padding is wrong)");
     return plain;
+}
+
+namespace {
+DateTime LocalNow()
+{
+    return DateTime(std::chrono::milliseconds(engine::Time::LocalMs(engine::Time::UtcNowMs())));
+}
+}  // namespace
+
+int32_t Utils::DaySince1970()
+{
+    return Extensions::DaySince1970(std::chrono::floor<std::chrono::days>(LocalNow()));
+}
+
+int32_t Utils::MonthSince1970()
+{
+    return Extensions::MonthSince1970(LocalNow());
 }
 
 }  // namespace CoreUtils

@@ -263,6 +263,12 @@ void ControlManager::CheckMap(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     }
 }
 
+void ControlManager::StopBoardRoutines()
+{
+    for (const char* name : {"AfterLinkRoutine", "HammerRoutine", "CleanBoomRoutine", "RearrangeRoutine"})
+        StopRoutine(name);
+}
+
 // --- schedule ----------------------------------------------------------------------------
 
 void ControlManager::InitMergeStepInfos()
@@ -388,8 +394,27 @@ Routine ControlManager::RearrangeRoutine(bool check)
         PlayerDataManager::Instance().propInfo().CheckShowGetUI(3);
 }
 
+bool ControlManager::HintPairLinks() const
+{
+    return boardrules::PairLinks(MapManager::Instance().Board(), HintX1, HintY1, HintX2, HintY2);
+}
+
+bool ControlManager::WaitForHintPair(InstructEnum instruction)
+{
+    if (HintPairLinks())
+        return false;
+    // A dead board keeps the last board's pair until its shuffle: the instruction waits for
+    // the shuffled board's pair rather than point at (or remove) tiles that are no pair. On
+    // a board that is over (cleared, or lost) there is no pair to wait for.
+    if (!GameManager::Instance().IsOver)
+        AddInstruct(instruction);
+    return true;
+}
+
 void ControlManager::ShowHint()
 {
+    if (WaitForHintPair(InstructEnum::HintLink))
+        return;
     BoardView::Get().DrawLine(CellOf(HintX1, HintY1), CellOf(HintX2, HintY2), HintLinkType, HintZ1, HintZ2,
                                     true);
     StartRoutine(OfferPropLater(4), "OfferPropLater");
@@ -405,6 +430,8 @@ void ControlManager::ChangeSkinProp()
 void ControlManager::AutoLinkHint()
 {
     if (MapManager::Instance().MapAni())
+        return;
+    if (WaitForHintPair(InstructEnum::AutoLink))
         return;
     X1 = HintX1;
     Y1 = HintY1;

@@ -70,6 +70,10 @@ public:
     void ChangeLinkMap(int32_t x, int32_t y);
     void CheckMap(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+    // Stops the last board's removal, hammer, bomb-clear and shuffle routines (a new board
+    // replaces it). Delayed instructions and prop offers go on.
+    void StopBoardRoutines();
+
     // --- shift schedule ---
     void InitMergeStepInfos();
     const boardrules::MergeSchedule& Schedule() const { return schedule; }
@@ -94,6 +98,12 @@ private:
     void CleanBoomProp();
     engine::Routine CleanBoomRoutine();
     engine::Routine RearrangeRoutine(bool check);
+    // The remembered pair is two live equal tiles the judge still links (false on a dead
+    // board until its shuffle, and on a cleared one).
+    bool HintPairLinks() const;
+    // True when the remembered pair does not link: the instruction goes back to the end of
+    // the queue while the level runs, and is dropped once it is over.
+    bool WaitForHintPair(InstructEnum instruction);
     void ShowHint();
     void ChangeSkinProp();
     void AutoLinkHint();

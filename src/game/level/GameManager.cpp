@@ -72,6 +72,12 @@ void GameManager::StartGame(int32_t level)
     IsPause = true;
     IsOver = false;
     SkinId = record->skin;
+    // The level's display starts on its full time; a second left over from the last level
+    // would swallow the first change (59 after 60) when it happens to be the same.
+    shownSecond = static_cast<int32_t>(GameTime);
+    // A routine of the last board still in flight (a level left or lost mid-smash) would
+    // act on the cells of the new one.
+    ControlManager::Instance().StopBoardRoutines();
     MapManager::Instance().CreateMap();
     ControlManager::Instance().InitMergeStepInfos();
     BoardView::Get().InitLevelData();

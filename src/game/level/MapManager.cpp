@@ -14,6 +14,8 @@
 #include "game/level/GameSettlementEnum.h"
 #include "game/level/PlayerGuideManager.h"
 
+int32_t FruitNode::GetValue() const { return MapManager::Instance().GetPosValue(X, Y); }
+
 boardrules::RandomFn MapManager::EngineRandom()
 {
     return [](int lo, int hi) { return engine::RandomRange(lo, hi); };

@@ -53,7 +53,8 @@ public:
 
     // --- retries ---
     // Repeats the most recently started recorded operation (never a withdrawal) as a new call;
-    // the network-failure dialog retries the very call that failed instead.
+    // the network-failure dialog's button runs it. The energy, level and wheel calls do not use
+    // it: each retries its own call.
     void RetryLastOperation();
     // Waits 2 s of game time, then RetryLastOperation.
     void RetryLater();

@@ -6,9 +6,10 @@ int32_t LocalNotification::AddNotification(int32_t id, const std::string& title,
                                            int32_t hour, int32_t minute, int32_t second, int32_t timeType,
                                            int32_t loop, int64_t loopInterval)
 {
-    if (!helper)
-        return 0;
-    return helper->AddNotification(id, title, content, hour, minute, second, timeType, loop, loopInterval);
+    // The id names the notification whatever the helper answers (without a host it answers 0).
+    if (helper)
+        helper->AddNotification(id, title, content, hour, minute, second, timeType, loop, loopInterval);
+    return id;
 }
 
 void LocalNotification::RemoveNotification(int32_t id)

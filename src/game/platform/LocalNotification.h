@@ -17,7 +17,7 @@ public:
 class LocalNotification {
 public:
     static void SetNotificationHelper(INotificationHelper* helper);
-    // Passes all nine values to the helper; returns what it returns (0 without a helper).
+    // Passes all nine values to the helper unchanged and returns the id.
     static int32_t AddNotification(int32_t id, const std::string& title, const std::string& content, int32_t hour,
                                    int32_t minute, int32_t second, int32_t timeType, int32_t loop,
                                    int64_t loopInterval);

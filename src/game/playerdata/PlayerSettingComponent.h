@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 // A setting's value as it crosses the interface; monostate means "nothing" (an unregistered key).
@@ -41,11 +42,17 @@ public:
     static bool ReadBool(PlayerSettingEnum key);
     static std::string ReadString(PlayerSettingEnum key);
 
-    // Writes the JSON text of obj (nlohmann to_json, members in declaration order) to a String entry.
+    // Writes the JSON text of obj to a String entry. A record whose to_json takes any JSON type
+    // lists its members in the order it writes them (declaration order), not sorted by name.
     template <class T> static bool SaveJson(PlayerSettingEnum key, const T& obj)
     {
-        nlohmann::json j = obj;
-        return SaveSetting(key, j.dump());
+        if constexpr (std::is_constructible_v<nlohmann::ordered_json, const T&>) {
+            nlohmann::ordered_json j = obj;
+            return SaveSetting(key, j.dump());
+        } else {
+            nlohmann::json j = obj;
+            return SaveSetting(key, j.dump());
+        }
     }
 
     // Reads a String entry as JSON into a T. Nothing when the text is empty (never saved).

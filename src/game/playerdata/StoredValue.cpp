@@ -218,7 +218,8 @@ DateTimeValue DateTimeData::Value() const
             return *v;
         storedvalue::ReportUnreadable(key, text, "not a date-time");
     }
-    return Parse(defaultText).value_or(MinValue());
+    // Nothing stored reads as the earliest date-time, whatever the default text says.
+    return MinValue();
 }
 void DateTimeData::SetValue(DateTimeValue v)
 {

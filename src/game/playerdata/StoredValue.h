@@ -100,8 +100,8 @@ private:
 // A calendar date and time of day, to the second, with no time zone (taken as written).
 using DateTimeValue = std::chrono::sys_seconds;
 
-// Stored as text "yyyy-MM-dd HH:mm:ss". With nothing stored it reads as its default text, or
-// the earliest representable date-time (0001-01-01 00:00:00) when that does not parse either.
+// Stored as text "yyyy-MM-dd HH:mm:ss". With nothing stored (or unreadable text) it reads as
+// the earliest representable date-time (0001-01-01 00:00:00); the default text is only kept.
 class DateTimeData : public StoredValue {
 public:
     DateTimeData(std::string key, std::string defaultText)

@@ -78,14 +78,6 @@ std::string TaskUtil::IconName() const
     return "任务图标" + std::to_string(taskType);
 }
 
-void to_json(nlohmann::json& j, const TaskUtil& t)
-{
-    j = nlohmann::json::object();
-    j["taskType"] = t.taskType;
-    j["progress"] = t.progress;
-    j["taskId"] = t.taskId;
-}
-
 void ReadStored(const storedjson::Json& j, TaskUtil& t, std::string_view where)
 {
     storedjson::Member(j, "taskType", t.taskType, where);

@@ -35,5 +35,12 @@ public:
     bool operator==(const TaskUtil&) const = default;
 };
 
-void to_json(nlohmann::json& j, const TaskUtil& t);
+// Members in declaration order, as the stored text has always listed them.
+template <class BasicJson> void to_json(BasicJson& j, const TaskUtil& t)
+{
+    j = BasicJson::object();
+    j["taskType"] = t.taskType;
+    j["progress"] = t.progress;
+    j["taskId"] = t.taskId;
+}
 void ReadStored(const storedjson::Json& j, TaskUtil& t, std::string_view where);

@@ -8,6 +8,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/MapManager.h"
 #include "game/level/PlayerGuideManager.h"
+#include "game/platform/AdController.h"
 #include "game/platform/AnalysisController.h"
 #include "game/playerdata/BackGroundInfo.h"
 #include "game/playerdata/CoinInfo.h"
@@ -42,7 +43,7 @@ void GameStage_UIView::OnOpen(const std::any&)
     GameViewManager::Instance().OnViewInit(*com);
     if (GUI_StageTopCom* top = topCom.Get()) {
         top->m_StopBtn->onClick.Set([] {
-            AnalysisController::TraceEvent("click_pause", "{}");
+            AnalysisController::TraceEvent("click_pause");
             ModelViews::Get().OpenPause();
         });
         top->m_CashBackBtn->onClick.Set([] { ModelViews::Get().OpenLottery(); });
@@ -61,14 +62,14 @@ void GameStage_UIView::OnOpen(const std::any&)
 
 void GameStage_UIView::OnWash()
 {
-    AnalysisController::TraceEvent("click_sort", "{}");
+    AnalysisController::TraceEvent("click_sort");
     if (!TipShowing())
         Props().OnUseProp(3);
 }
 
 void GameStage_UIView::OnMagic()
 {
-    AnalysisController::TraceEvent("click_bomb", "{}");
+    AnalysisController::TraceEvent("click_bomb");
     if (TipShowing())
         return;
     // With a count but no bomb on the board the press does nothing.
@@ -78,14 +79,14 @@ void GameStage_UIView::OnMagic()
 
 void GameStage_UIView::OnTheme()
 {
-    AnalysisController::TraceEvent("click_photo", "{}");
+    AnalysisController::TraceEvent("click_photo");
     if (!TipShowing())
         Props().OnUseProp(1);
 }
 
 void GameStage_UIView::OnTip()
 {
-    AnalysisController::TraceEvent("click_hint", "{}");
+    AnalysisController::TraceEvent("click_hint");
     if (!TipShowing())
         Props().OnUseProp(4);
 }
@@ -144,9 +145,10 @@ void GameStage_UIView::UpdateByFrame()
 
 engine::Routine GameStage_UIView::ShowBannerRoutine()
 {
-    // The banner belongs to the advert layer; until it is connected there is never one ready.
-    for (;;)
+    // Shown the first time the host has a banner; checked now and then once a second.
+    while (!AdController::IsBannerAdReady())
         co_await engine::WaitForSecondsRealtime(1.0f);
+    AdController::ShowBannerAd();
 }
 
 void GameStage_UIView::OnConisChange()

@@ -3,7 +3,7 @@
 // animation the board logic asks for (selection, clearing, sliding, bomb, hammer, themes), plus
 // the time display, the star bar and the once-a-second prop reminder. Without a bound stage
 // (rules-only tests) it still keeps the selection and answers taps from the board model.
-// Holds Handles to UI objects it does not own. A scene singleton; main thread only.
+// Holds Handles to UI objects it does not own. A manager under the persistent root; main thread only.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ class GObject;
 }  // namespace uikit
 class Tile;
 
-class GameViewManager : public SceneSingleton<GameViewManager> {
+class GameViewManager : public SingletonManager<GameViewManager> {
 public:
     static constexpr int32_t Never = std::numeric_limits<int32_t>::max();
 

@@ -3,7 +3,7 @@
 // on demand and reused for the board component's life), the hint's corner marks and breathing
 // tiles, and the win bonus stars from the timer. Every star that reaches the star bar adds one
 // point. Without a bound board (rules-only tests) the stars still land after their stay time
-// and score. A scene singleton; main thread only.
+// and score. A manager under the persistent root; main thread only.
 #pragma once
 
 #include <deque>
@@ -25,7 +25,7 @@ class GUI_StageTopCom;
 class GUI_TileItemCom;
 }  // namespace GameStage
 
-class LineDrawer : public SceneSingleton<LineDrawer> {
+class LineDrawer : public SingletonManager<LineDrawer> {
 public:
     static constexpr FrameOrder frameOrder = FrameOrder::LineDrawer;
 

@@ -28,11 +28,14 @@ std::map<std::string, std::shared_ptr<engine::AssetPack>>& Packs()
     return packs;
 }
 
-engine::TextureRef PictureOf(const std::string& key)
+// A picture of a UI package: "res:<path>" from the resource store, "pack:<pack>/<path>" from a
+// loaded asset pack; as a T (engine::Texture, or engine::GrayTexture for greyed objects).
+template <class T>
+std::shared_ptr<T> PackagePicture(const std::string& key)
 {
     if (key.rfind("res:", 0) == 0) {
         const std::string file = key.substr(4) + ".png";
-        return engine::ResourceStore::Contains(file) ? engine::ResourceStore::Load<engine::Texture>(file) : nullptr;
+        return engine::ResourceStore::Contains(file) ? engine::ResourceStore::Load<T>(file) : nullptr;
     }
     if (key.rfind("pack:", 0) == 0) {
         const auto slash = key.find('/', 5);
@@ -41,9 +44,17 @@ engine::TextureRef PictureOf(const std::string& key)
         auto it = Packs().find(key.substr(5, slash - 5));
         const std::string file = key.substr(slash + 1) + ".png";
         if (it != Packs().end() && it->second->Contains(file))
-            return it->second->Load<engine::Texture>(file);
+            return it->second->Load<T>(file);
     }
     return nullptr;
+}
+
+engine::TextureRef PictureOf(const std::string& key) { return PackagePicture<engine::Texture>(key); }
+
+engine::TextureRef GrayPictureOf(const std::string& key)
+{
+    auto gray = PackagePicture<engine::GrayTexture>(key);
+    return gray ? gray->texture : nullptr;
 }
 }  // namespace
 
@@ -78,6 +89,7 @@ void UIManager::InitManagerCom()
             UIManager::Instance().SetCommonSoundSwitch();
     };
     uikit::UIRenderer::pictureSource = PictureOf;
+    uikit::UIRenderer::grayPictureSource = GrayPictureOf;
     uikit::UIRenderer::ClearPictureCache();
     SetCommonSoundSwitch();
     LoadAllPackages();

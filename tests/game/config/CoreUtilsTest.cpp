@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "engine/World.h"
+
 #include "game/config/CoreUtils.h"
 #include "wire/Ciphers.h"
 
@@ -38,4 +45,28 @@ TEST(CoreUtils, BadCipherTextIsAnErrorForTheCaller)
         SCOPED_TRACE(bad);
         EXPECT_THROW(Utils::AESDecrypt(bad), CoreUtils::CipherError);
     }
+}
+
+TEST(CoreUtils, DayAndMonthNumbersFollowTheLocalCalendar)
+{
+    // 2026-12-31 20:00 UTC is already 2027-01-01 05:00 in Tokyo.
+    const char* oldTz = std::getenv("TZ");
+    const std::string saved = oldTz ? oldTz : "";
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    {
+        engine::World w;
+        using namespace std::chrono;
+        w.clock().SetUtcNowMs(duration_cast<milliseconds>((sys_days(2026y / 12 / 31) + 20h).time_since_epoch()).count());
+        EXPECT_EQ(Utils::DaySince1970(), sys_days(2027y / 1 / 1).time_since_epoch().count());
+        EXPECT_EQ(Utils::MonthSince1970(), 2027 * 12 + 1 - 23640);
+        w.clock().SetUtcNowMs(0);  // 1970-01-01 09:00 in Tokyo: day 0, month 1
+        EXPECT_EQ(Utils::DaySince1970(), 0);
+        EXPECT_EQ(Utils::MonthSince1970(), 1);
+    }
+    if (oldTz)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }

@@ -1,3 +1,5 @@
+#include <map>
+
 #include "GameFixture.h"
 #include "game/infra/MsgDefine.h"
 #include "game/level/AutoPlayer.h"
@@ -40,6 +42,9 @@ TEST_F(Control, ATapOnAnotherValueMovesTheSelectionAndTheNextEqualTapRemovesTheP
     EXPECT_EQ(MapManager::Instance().GetPosValue(3, 1), -1);
     EXPECT_EQ(MapManager::Instance().GetPosValue(3, 2), -1);
     EXPECT_EQ(MapManager::Instance().GetPosValue(1, 1), 3);
+    // An index node reads its cell on the board in play.
+    EXPECT_EQ(FruitNode(3, 1).GetValue(), -1);
+    EXPECT_EQ(FruitNode(1, 1).GetValue(), 3);
     EXPECT_EQ(ControlManager::Instance().LinkStep(), 1);
     EXPECT_TRUE(MapManager::Instance().MapAni());
     world.StepFrames(2);
@@ -62,7 +67,10 @@ TEST_F(Control, TheLastPairWinsAndNoShuffleFollows)
     Start(5, {"1.", ".1"});
     Tap(1, 1);
     Tap(2, 2);
+    // A hint asked for during the last removal finds no pair on the cleared board: none shows.
+    ControlManager::Instance().AddInstruct(InstructEnum::HintLink);
     world.StepSeconds(2.0);
+    EXPECT_EQ(board.hintLines, 0);
     EXPECT_EQ(LogCount("游戏结束，恭喜过关"), 1);
     EXPECT_TRUE(GameManager::Instance().IsOver);
     EXPECT_EQ(GameManager::Instance().Settlement(), GameSettlementEnum::Win);
@@ -84,6 +92,38 @@ TEST_F(Control, ADeadBoardIsShuffledOneSecondAfterTheCheckWithoutAnOffer)
     EXPECT_TRUE(PropOffers().empty());
     // Occupancy is kept: still four live tiles on the four cells.
     EXPECT_EQ(MapManager::Instance().Board().LiveTileCount(), 4);
+}
+
+TEST_F(Control, HintAndAutoLinkOnADeadBoardWaitForTheShuffledBoardsPair)
+{
+    auto& control = ControlManager::Instance();
+    const auto& map = MapManager::Instance();
+    for (InstructEnum instruction : {InstructEnum::HintLink, InstructEnum::AutoLink}) {
+        // The generated board's pair is still remembered; its cells now hold no pair.
+        Start(5, {"12", "21"});
+        const int lines = board.hintLines;
+        control.AddInstruct(instruction);
+        world.StepFrames(2);
+        EXPECT_EQ(board.hintLines, lines);
+        EXPECT_EQ(control.LinkStep(), 0);
+        for (int i = 0; i < 40 && board.hintLines == lines && control.LinkStep() == 0; ++i)
+            world.StepSeconds(0.5);
+        if (instruction == InstructEnum::HintLink) {
+            EXPECT_EQ(board.hintLines, lines + 1);
+            EXPECT_GT(map.GetPosValue(control.HintX1, control.HintY1), 0);
+            EXPECT_EQ(map.GetPosValue(control.HintX1, control.HintY1), map.GetPosValue(control.HintX2, control.HintY2));
+        } else {
+            // One true pair went: what is left is one pair of one value.
+            EXPECT_EQ(control.LinkStep(), 1);
+            EXPECT_EQ(map.Board().LiveTileCount(), 2);
+            std::map<int, int> live;
+            for (const Tile& t : map.Board().tiles)
+                if (t.Value > 0)
+                    ++live[t.Value];
+            EXPECT_EQ(live.size(), 1u);
+        }
+        world.StepSeconds(1.0);
+    }
 }
 
 TEST_F(Control, AShiftedRemovalChecksAfterTheClearAndGlideWaits)
@@ -153,6 +193,21 @@ TEST_F(Control, TheHammerSmashesTwoMoreTilesOfItsValueAndTheStarsScore)
             EXPECT_TRUE(e.Key == 2 || e.Key == -1) << n.X << "," << n.Y;
 }
 
+TEST_F(Control, ANewStartEndsTheLastBoardsHammerInFlight)
+{
+    Start(5, {"11", "11"});
+    MapManager::Instance().Board().tiles[0].TileType = TileTypeEnum::Harmmer;
+    Tap(1, 1);
+    Tap(2, 1);  // the hammer flies toward (1,2) and (2,2)
+    world.StepSeconds(0.3);
+    GameManager::Instance().StartGame(5);  // four 1s on the same four cells
+    world.StepSeconds(1.5);
+    EXPECT_EQ(MapManager::Instance().Board().LiveTileCount(), 4);
+    EXPECT_EQ(ControlManager::Instance().LinkStep(), 0);
+    EXPECT_FALSE(MapManager::Instance().MapAni());
+    EXPECT_FALSE(GameManager::Instance().IsOver);
+}
+
 TEST_F(Control, TheHammerAsTheLastPairHasNoTargetAndTheLevelIsWon)
 {
     Start(5, {"11"});
@@ -208,6 +263,22 @@ TEST_F(Bomb, RemovingItsPairStopsTheCountdownAndTellsThePropButtonsOnce)
     Tap(2, 1);
     world.StepSeconds(40);
     EXPECT_EQ(PropStageInfos(), 1);
+    EXPECT_EQ(views.Count("ReviveUI_UIView"), 0);
+}
+
+TEST_F(Bomb, AHammerSmashThatTakesTheBombStopsItWithoutTellingThePropButtons)
+{
+    Start(5, {"22", "11"});  // the bomb is tile 1 (value 2), the hammer tile 3 (value 1)
+    Arm(30);
+    MapManager::Instance().Board().tiles[2].TileType = TileTypeEnum::Harmmer;
+    CountPropStageInfo();
+    Tap(1, 2);
+    Tap(2, 2);  // no other 1 is left: the hammer smashes the two 2s
+    world.StepSeconds(2.0);
+    EXPECT_EQ(MapManager::Instance().GetPosValue(1, 1), -1);
+    EXPECT_FALSE(MapManager::Instance().HasBoom());
+    EXPECT_EQ(PropStageInfos(), 0);
+    world.StepSeconds(30);
     EXPECT_EQ(views.Count("ReviveUI_UIView"), 0);
 }
 

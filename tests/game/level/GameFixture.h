@@ -72,9 +72,12 @@ inline void WriteTables(const json& levels, const json& skins)
     }
 }
 
-// The board view that shows nothing, counting the hint lines it was asked to draw.
+// The board view that shows nothing, counting the hint lines it was asked to draw and
+// noting the whole seconds the time display was asked to show.
 struct RecordedBoard : BoardView {
     int hintLines = 0;
+    std::vector<int> shownSeconds;
+    void OnTimeInfo() override { shownSeconds.push_back(static_cast<int>(GameManager::Instance().GameTime)); }
     BoardView* previous = BoardView::Install(this);
     ~RecordedBoard() override { BoardView::Install(previous); }
     void DrawLine(engine::Vec2 a, engine::Vec2 b, LineLinkType type, engine::Vec2 z1, engine::Vec2 z2, bool tip) override

@@ -51,6 +51,21 @@ TEST_F(Level, TheClockWaitsForTheFirstTapAndTimeUpOffersARevive)
     EXPECT_FALSE(game.IsOver);
 }
 
+TEST_F(Level, TheTimeDisplayChangesOncePerSecondFromEveryStart)
+{
+    auto& game = GameManager::Instance();
+    // The second start follows a first that was left at 59.5 s: its 59 still shows.
+    for (int start = 0; start < 2; ++start) {
+        game.StartGame(5);
+        board.shownSeconds.clear();
+        game.IsPause = false;
+        world.StepSeconds(0.5);
+        EXPECT_EQ(board.shownSeconds, std::vector<int>{59}) << "start " << start;
+    }
+    world.StepSeconds(2.0);
+    EXPECT_EQ(board.shownSeconds, (std::vector<int>{59, 58, 57}));
+}
+
 TEST_F(Level, AWinTurnsWholeSecondsIntoAtMostTenBonusStars)
 {
     struct Case {

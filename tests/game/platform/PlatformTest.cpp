@@ -83,12 +83,38 @@ TEST_F(PlatformFixture, WithoutAHostEveryReadinessIsFalseAndNotificationsReturnZ
     EXPECT_FALSE(AdController::IsRewardedAdReady());
     EXPECT_FALSE(AdController::IsNativeAdReady());
     EXPECT_FALSE(AdController::IsNativeAdPlaying());
-    EXPECT_EQ(LocalNotification::AddNotification(7, "t", "c", 9, 0, 0, 0, 1, 86400), 0);
+    EXPECT_EQ(CrossAndroid::Instance().AddNotification(7, "t", "c", 9, 0, 0, 0, 1, 86400), 0);
+    EXPECT_EQ(LocalNotification::AddNotification(7, "t", "c", 9, 0, 0, 0, 1, 86400), 7);
     bool paid = false;
     AdController::ShowRewardedAd([&] { paid = true; }, "_GetProp");
     EXPECT_FALSE(AdController::IsRewardedAdPlaying());
     world->StepFrames(3);
     EXPECT_FALSE(paid);
+}
+
+TEST_F(PlatformFixture, TheNotificationServicePassesAllNineValuesInOrderAndReturnsTheId)
+{
+    Start(false);
+    struct Recorder final : INotificationHelper {
+        std::string added;
+        int32_t removed = 0;
+        int32_t AddNotification(int32_t id, const std::string& title, const std::string& content, int32_t hour,
+                                int32_t minute, int32_t second, int32_t timeType, int32_t loop,
+                                int64_t loopInterval) override
+        {
+            added = std::to_string(id) + "|" + title + "|" + content + "|" + std::to_string(hour) + "|" +
+                    std::to_string(minute) + "|" + std::to_string(second) + "|" + std::to_string(timeType) + "|" +
+                    std::to_string(loop) + "|" + std::to_string(loopInterval);
+            return 0;
+        }
+        void RemoveNotification(int32_t id) override { removed = id; }
+    } recorder;
+    LocalNotification::SetNotificationHelper(&recorder);
+    EXPECT_EQ(LocalNotification::AddNotification(3, "Title", "Body", 20, 30, 5, 1, 2, 86400000LL * 3), 3);
+    EXPECT_EQ(recorder.added, "3|Title|Body|20|30|5|1|2|259200000");
+    LocalNotification::RemoveNotification(3);
+    EXPECT_EQ(recorder.removed, 3);
+    LocalNotification::SetNotificationHelper(nullptr);
 }
 
 TEST_F(PlatformFixture, SecondRewardedRequestBeforeTheCloseReplacesThePrizeAndADoubleReportPaysTwice)

@@ -123,7 +123,7 @@ TEST_F(Persistence, UnreadableJsonEntriesReadAsDefaultsUntilTheGameWritesThem)
     auto& data = PlayerDataManager::Instance();
     data.playerTaskInfo().OnSettlement(5);
     data.backGroundInfo().OnUnlockBack(4);
-    EXPECT_EQ(store->GetString("PlayerTaskInfo1"), R"({"progress":5,"taskId":1,"taskType":1})");
-    EXPECT_EQ(store->GetString("PlayerTaskInfo2"), R"({"progress":1,"taskId":2,"taskType":2})");
+    EXPECT_EQ(store->GetString("PlayerTaskInfo1"), R"({"taskType":1,"progress":5,"taskId":1})");
+    EXPECT_EQ(store->GetString("PlayerTaskInfo2"), R"({"taskType":2,"progress":1,"taskId":2})");
     EXPECT_EQ(store->GetString("UnLockBackGrounds"), "[1,4]");
 }

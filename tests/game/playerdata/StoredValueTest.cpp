@@ -66,12 +66,13 @@ TEST_F(StoredValues, ResetValueWithTextThatDoesNotParseStoresNothing)
     EXPECT_EQ(i.Value(), -42);
 }
 
-TEST_F(StoredValues, DateTimesReadEarliestOrDefaultAndRoundTrip)
+TEST_F(StoredValues, DateTimesReadEarliestUntilStoredAndRoundTrip)
 {
     DateTimeData none("when", "");
     EXPECT_EQ(none.ToString(), "0001-01-01 00:00:00");
     DateTimeData dflt("when", "2026-12-23 10:15:00");
-    EXPECT_EQ(dflt.ToString(), "2026-12-23 10:15:00");
+    EXPECT_EQ(dflt.ToString(), "0001-01-01 00:00:00"); // the default text does not count
+    EXPECT_FALSE(store->HasKey("when"));
     ASSERT_TRUE(none.ResetValue("2024-02-29T23:59:58"));
     EXPECT_EQ(store->GetString("when"), "2024-02-29 23:59:58");
     EXPECT_EQ(dflt.Value(), none.Value());

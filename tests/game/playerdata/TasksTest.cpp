@@ -40,8 +40,8 @@ TEST_F(Tasks, FreshInstallStartsBothLinesAndWritesThemWhileLoading)
     tasks().InitInfo();
     EXPECT_EQ(*tasks().taskInfo1, (TaskUtil{1, 0, 1}));
     EXPECT_EQ(*tasks().taskInfo2, (TaskUtil{2, 0, 2}));
-    EXPECT_EQ(store->GetString("PlayerTaskInfo1"), R"({"progress":0,"taskId":1,"taskType":1})");
-    EXPECT_EQ(store->GetString("PlayerTaskInfo2"), R"({"progress":0,"taskId":2,"taskType":2})");
+    EXPECT_EQ(store->GetString("PlayerTaskInfo1"), R"({"taskType":1,"progress":0,"taskId":1})");
+    EXPECT_EQ(store->GetString("PlayerTaskInfo2"), R"({"taskType":2,"progress":0,"taskId":2})");
     EXPECT_EQ(tasks().taskInfo1->IconName(), "任务图标1");
 }
 
@@ -51,7 +51,7 @@ TEST_F(Tasks, AWonLevelCountsTilesOnLineOneAndTheWinOnLineTwo)
     EXPECT_EQ(tasks().Line1().progress, 36);
     EXPECT_EQ(tasks().Line2().progress, 1);
     // Saved at once, in any member order on reading.
-    EXPECT_EQ(store->GetString("PlayerTaskInfo1"), R"({"progress":36,"taskId":1,"taskType":1})");
+    EXPECT_EQ(store->GetString("PlayerTaskInfo1"), R"({"taskType":1,"progress":36,"taskId":1})");
     tasks().OnSettlement(36);
     EXPECT_TRUE(tasks().OnSettlement(36)); // line 2 reached 3 wins
 }
@@ -75,7 +75,7 @@ TEST_F(Tasks, ClaimingPaysTheAwardKeepsTheSurplusAndMovesOn)
         EXPECT_EQ(data().coinInfo().CoinsNum() - coins, c.coinGain);
         EXPECT_EQ(*lines.taskInfo1, (TaskUtil{1, 30, 3}));
         EXPECT_EQ(*lines.taskInfo2, (TaskUtil{2, 1, 4}));
-        EXPECT_EQ(store->GetString("PlayerTaskInfo1"), R"({"progress":30,"taskId":3,"taskType":1})");
+        EXPECT_EQ(store->GetString("PlayerTaskInfo1"), R"({"taskType":1,"progress":30,"taskId":3})");
     }
 }
 

@@ -297,7 +297,12 @@ TEST_F(InGame, AdvertsAndEventsFollowTheLevelNumber)
         logLines.clear();
         WinLevel(c.level);
         EXPECT_EQ(Logged("ShowInterstitialAd:_LevelUp"), c.interstitial) << c.level;
-        EXPECT_EQ(Logged("eventName is: Level_" + std::to_string(c.level) + ","), c.event) << c.level;
+        // Its payload is empty: nothing after "jsonStr is: ".
+        const std::string event = "eventName is: Level_" + std::to_string(c.level) + ",jsonStr is: ";
+        EXPECT_EQ(std::any_of(logLines.begin(), logLines.end(),
+                              [&](const std::string& l) { return l.ends_with(event); }),
+                  c.event)
+            << c.level;
         if (AdController::IsInterstitialAdPlaying()) {
             world.StepSeconds(desktop->Options().interstitialSeconds + 0.1);
             ASSERT_TRUE(desktop->PressClose());
@@ -306,6 +311,16 @@ TEST_F(InGame, AdvertsAndEventsFollowTheLevelNumber)
         UI().CloseUI<SettlementUI_UIView>();
         UI().CloseUI<StarUI_UIView>();  // the rating prompt after level 6
     }
+}
+
+TEST_F(InGame, TheStageShowsTheBannerOnceTheHostHasLoadedOneAndTheMenuHidesIt)
+{
+    ASSERT_TRUE(AdController::IsBannerAdReady());
+    world.StepSeconds(1.1);  // the stage checks once a second
+    EXPECT_TRUE(desktop->BannerVisible());
+    UI().OpenUI<MainMenu_UIView>();
+    world.StepFrames(2);
+    EXPECT_FALSE(desktop->BannerVisible());
 }
 
 TEST_F(InGame, ThePiggyBankScreenOpensFromAThousandCoinsAndTheSequenceWaitsForIt)
@@ -459,7 +474,7 @@ TEST_F(InGame, ContinueFromPauseLeavesTheLevelPausedUntilTheNextTap)
 {
     UserInfo::CurLevel = 4;
     StartGame(4);
-    world.StepSeconds(0.5);  // the top bar has slid in
+    world.StepSeconds(0.5);
     GameManager::Instance().PauseSwitch(false);
     GameStage::GUI_StageTopCom& top = *GameViewManager::Instance().TopComponent();
     Press(*top.m_StopBtn);
@@ -481,6 +496,35 @@ TEST_F(InGame, ContinueFromPauseLeavesTheLevelPausedUntilTheNextTap)
     GameViewManager::Instance().OnTileClick(1, 1);
     world.StepSeconds(1.0);
     EXPECT_LT(GameManager::Instance().GameTime, left);
+}
+
+TEST_F(InGame, TheStageShowsTheBannerOnceOneIsReady)
+{
+    StartGame(4);
+    EXPECT_FALSE(desktop->BannerVisible());
+    EXPECT_TRUE(StepUntil([&] { return desktop->BannerVisible(); }, 3));
+}
+
+TEST_F(InGame, TheStageAndPauseButtonsTraceTheirEventsWithAnEmptyPayload)
+{
+    UserInfo::CurLevel = 4;
+    StartGame(4);
+    world.StepSeconds(0.5);
+    GameStage::GUI_StageTopCom& top = *GameViewManager::Instance().TopComponent();
+    GameStage::GUI_StageBottomCom& bottom = *GameViewManager::Instance().BottomComponent();
+    for (uikit::GObject* b : std::initializer_list<uikit::GObject*>{bottom.m_WashBtn, bottom.m_ThemeBtn, top.m_StopBtn}) {
+        Press(*b);
+        world.StepFrames(2);
+    }
+    PauseUI_UIView* pause = UI().GetShowingUI<PauseUI_UIView>();
+    ASSERT_NE(pause, nullptr);
+    Press(*pause->Panel()->m_HomeBtn);
+    world.StepFrames(2);
+    for (const char* event : {"click_sort", "click_photo", "click_pause", "click_home"}) {
+        const std::string line = std::string("eventName is: ") + event + ",jsonStr is: ";
+        EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(), [&](const std::string& l) { return l.ends_with(line); }))
+            << event;
+    }
 }
 
 TEST_F(InGame, WithoutEnergyRestartAndNextOpenTheEnergyScreenAndTheirScreensStay)

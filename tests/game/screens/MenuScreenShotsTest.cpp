@@ -55,6 +55,13 @@ void MenuScreenTest::ShootEveryScreen(const std::string& at)
     };
     both([&] { ui().OpenUI<LotteryUI_UIView>(); }, "Lottery");
     ui().CloseUI<LotteryUI_UIView>();
+    // With no tries left the watch button turns grey.
+    UserInfo::wheelRewardInfo->This = 0;
+    ui().OpenUI<LotteryUI_UIView>();
+    world->StepSeconds(1.0f);
+    Shot(at + "Lottery-no-tries");
+    ui().CloseUI<LotteryUI_UIView>();
+    UserInfo::wheelRewardInfo->This = 7;
     both([&] { ui().OpenUI<PiggyBankUI_UIView>(); }, "PiggyBank");
     ui().CloseUI<PiggyBankUI_UIView>();
     ui().OpenUI<OpenBoxUI_UIView>(GameSettlementEnum::Win);

@@ -20,6 +20,15 @@ TEST(StageLayout, CellSizeListSizeAndNegativeGapsFollowTheBoardArea)
     EXPECT_FLOAT_EQ(GameViewManager::ComputeLayout(1000, 500, 10, 4).cell, 50);
 }
 
+TEST_F(Stage, TheBoardPresentersLiveUnderThePersistentRootAndTheSelectionDoesNot)
+{
+    const engine::GameObject* root = engine::World::Current().FindWithTag("GameController");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(GameViewManager::Instance().gameObject().parent(), root);
+    EXPECT_EQ(LineDrawer::Instance().gameObject().parent(), root);
+    EXPECT_EQ(ControlManager::Instance().gameObject().parent(), nullptr);
+}
+
 TEST_F(Stage, TheBoardViewHasOneItemPerBorderedCellCentredOnTheArea)
 {
     auto* tileCom = GameViewManager::Instance().TileComponent();
@@ -42,6 +51,21 @@ TEST_F(Stage, TheBoardViewHasOneItemPerBorderedCellCentredOnTheArea)
     EXPECT_EQ(Item(0, 0).m_state->selectedIndex(), 1);
     EXPECT_EQ(Item(1, 1).m_state->selectedIndex(), 0);
     EXPECT_NE(Item(1, 1).m_icon->url(), "");
+}
+
+TEST_F(Stage, TheTopBarTakesTapsWhileTheTilesStillPopIn)
+{
+    GameManager::Instance().StartGame(5);
+    uikit::GObject& stop = *GameViewManager::Instance().TopComponent()->m_StopBtn;
+    const engine::Vec2 centre = stop.LocalToRoot({stop.width() / 2, stop.height() / 2});
+    // Through the pop-in wave each tile waits shrunk to nothing, then grows.
+    for (int frame = 0; frame < 40; ++frame) {
+        const uikit::GObject* hit = uikit::GRoot::Instance().HitTestAt(centre);
+        while (hit && hit != &stop)
+            hit = hit->parent();
+        EXPECT_EQ(hit, &stop) << "frame " << frame;
+        engine::World::Current().StepFrames(1);
+    }
 }
 
 TEST_F(Stage, TapsOnTheSameTileAnEmptyCellAndAnEqualPictureFollowTheSelectionRules)

@@ -89,7 +89,7 @@ void PauseUI_UIView::OnContinue()
 
 void PauseUI_UIView::OnRestart()
 {
-    AnalysisController::TraceEvent("click_restart", "{}");
+    AnalysisController::TraceEvent("click_restart");
     PlayerDataManager::Instance().freaquencyInfo().UseFrequencyToDo([] {
         PauseUI_UIView* v = Showing();
         if (!v)
@@ -107,13 +107,13 @@ void PauseUI_UIView::OnRestart()
 
 void PauseUI_UIView::OnTheme()
 {
-    AnalysisController::TraceEvent("click_pause_theme", "{}");
+    AnalysisController::TraceEvent("click_pause_theme");
     UIManager::Instance().OpenUI<ThemeUI_UIView>();
 }
 
 void PauseUI_UIView::OnHome()
 {
-    AnalysisController::TraceEvent("click_home", "{}");
+    AnalysisController::TraceEvent("click_home");
     UIManager::Instance().ClearAll();
     UIManager::Instance().OpenUI<MainMenu_UIView>();
 }

@@ -78,7 +78,7 @@ void ReviveUI_UIView::RefreshCountDown()
 
 void ReviveUI_UIView::OnWatchRevive()
 {
-    AnalysisController::TraceEvent("click_continue", "{}");
+    AnalysisController::TraceEvent("click_continue");
     AdController::ShowRewardedAd([] {
         if (!UIManager::HasInstance())
             return;

@@ -203,10 +203,10 @@ void SettlementUI_UIView::ShowWin()
     }
     const std::string event = "Level_" + std::to_string(id);
     if (id < 5) {
-        AnalysisController::TraceEvent(event, "{}");
+        AnalysisController::TraceEvent(event);
     } else if (id <= 20) {
         AdController::ShowInterstitialAd("_LevelUp");
-        AnalysisController::TraceEvent(event, "{}");
+        AnalysisController::TraceEvent(event);
     } else {
         AdController::ShowInterstitialAd("_LevelUp");
     }
@@ -405,7 +405,7 @@ void SettlementUI_UIView::NextLevel()
 {
     if (onSettlementAni)
         return;
-    AnalysisController::TraceEvent("click_next", "{}");
+    AnalysisController::TraceEvent("click_next");
     PlayerDataManager& pd = PlayerDataManager::Instance();
     if (pd.GetPlayerLevel() >= static_cast<int32_t>(ConfigManager::Instance().levelInfoDic().size())) {
         TipUI_UIView::Tip(LanguageData::GetLocalization("敬请期待。。。"));
@@ -428,7 +428,7 @@ void SettlementUI_UIView::OnReplay()
 {
     if (onSettlementAni)
         return;
-    AnalysisController::TraceEvent("click_restart", "{}");
+    AnalysisController::TraceEvent("click_restart");
     PlayerDataManager::Instance().freaquencyInfo().UseFrequencyToDo([] {
         SettlementUI_UIView* v = Showing();
         if (!v)
@@ -447,7 +447,7 @@ void SettlementUI_UIView::OnRevive()
 {
     if (onSettlementAni)
         return;
-    AnalysisController::TraceEvent("click_dead_continue", "{}");
+    AnalysisController::TraceEvent("click_dead_continue");
     AdController::ShowRewardedAd([] {
         SettlementUI_UIView* v = Showing();
         if (!v)

@@ -108,13 +108,13 @@ void LoadingUI_UIView::SyncTime()
 
 engine::Routine LoadingUI_UIView::PrepareMenu()
 {
-    // One piece a frame keeps the loading screen's bar smooth; the account's requests take far
-    // longer than the menu's pieces need. Whatever is left when the menu opens is made on its
-    // first draw, as it would be without this.
     // Headless frames are drawn only when looked at: no first frame to spare the work.
     const engine::Renderer* renderer = engine::Renderer::Current();
     if (!renderer || !renderer->DrawsEveryFrame())
         co_return;
+    // One piece a frame keeps the loading screen's bar smooth; the account's requests take far
+    // longer than the menu's pieces need. Whatever is left when the menu opens is made on its
+    // first draw, as it would be without this.
     const auto ahead = UIManager::Instance().DrawAheadOf<MainMenu_UIView>();
     while (ahead && !UIManager::Instance().IsShowing<MainMenu_UIView>() && ahead->MakeNext())
         co_await engine::WaitFrames(1);

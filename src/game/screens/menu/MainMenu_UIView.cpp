@@ -41,11 +41,11 @@ void MainMenu_UIView::OnOpen(const std::any&)
     com->m_StarBtn->onClick.Set([this] { OnPlay(); });
     com->m_SettingBtn->onClick.Set([] { Open<SettingUI_UIView>(); });
     com->m_TaskBtn->onClick.Set([] {
-        AnalysisController::TraceEvent("click_task", "{}");
+        AnalysisController::TraceEvent("click_task");
         Open<TaskUI_UIView>();
     });
     com->m_GiftBtn->onClick.Set([] {
-        AnalysisController::TraceEvent("click_tresure", "{}");
+        AnalysisController::TraceEvent("click_tresure");
         Open<PiggyBankUI_UIView>();
     });
     com->m_LotteryBtn->onClick.Set([] { Open<LotteryUI_UIView>(); });
