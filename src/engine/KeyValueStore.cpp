@@ -198,17 +198,41 @@ KeyValueStore::Outcome KeyValueStore::Verify(bool writable, std::string& err)
         sqlite3_step(st) == SQLITE_ROW)
         tables = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
-    if (tables > 0 && version != kUserVersion) {
+    // An earlier build wrote the table before the mark, each in its own commit; a game killed
+    // between them left our empty table unmarked. That file holds nothing to keep or to protect.
+    auto unmarkedEmptyStore = [&] {
+        int others = -1, rows = -1;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name <> 'kv'", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            others = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        if (others != 0)
+            return false;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM kv", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            rows = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return rows == 0;
+    };
+    if (tables > 0 && version != kUserVersion && !unmarkedEmptyStore()) {
         err = "not a vossik store";
         return Outcome::Corrupt;
     }
     if (writable) {
-        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema})
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"})
             if (auto o = exec(sql))
                 return *o;
-        if (version != kUserVersion)
-            if (auto o = exec(("PRAGMA user_version=" + std::to_string(kUserVersion)).c_str()))
-                return *o;
+        if (version != kUserVersion) {
+            // The table and the mark in one commit: a game killed in between leaves neither, so the
+            // next start never finds an unmarked table of ours and takes it for somebody else's.
+            const std::string mark = "PRAGMA user_version=" + std::to_string(kUserVersion);
+            for (const char* sql : {"BEGIN IMMEDIATE", kSchema, mark.c_str(), "COMMIT"})
+                if (auto o = exec(sql)) {
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    return *o;
+                }
+        }
     } else if (tables == 0) {
         err = "the file holds no store yet";
         return Outcome::Unavailable;

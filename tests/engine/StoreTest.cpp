@@ -180,6 +180,41 @@ TEST(KeyValueStore, ForeignSqliteDatabaseIsNotTakenOver)
     EXPECT_TRUE(fs::exists(s.SetAsidePath()));
 }
 
+// A first start killed between making the table and marking the file (as an earlier build could
+// be) left our empty table unmarked: that file is ours to use. A table of that name holding rows,
+// or beside other tables, is still somebody else's.
+TEST(KeyValueStore, AnEmptyUnmarkedTableOfOursIsTakenAndAnythingMoreIsNot)
+{
+    const std::string kv =
+        "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT) "
+        "WITHOUT ROWID;";
+    const struct {
+        const char* what;
+        std::string sql;
+        bool taken;
+    } cases[] = {
+        {"the empty table alone", kv, true},
+        {"the table with a row", kv + "INSERT INTO kv VALUES('a', 1, 1, NULL, NULL);", false},
+        {"the table beside another", kv + "CREATE TABLE notes(x);", false},
+    };
+    for (const auto& c : cases) {
+        TempDir d;
+        std::string file = (d.path / "s.sqlite").string();
+        ASSERT_EQ(std::system(("sqlite3 '" + file + "' \"" + c.sql + "\"").c_str()), 0) << c.what;
+        {
+            KeyValueStore s(file);
+            EXPECT_TRUE(s.Ok()) << c.what;
+            EXPECT_EQ(s.SetAsidePath().empty(), c.taken) << c.what;
+            s.SetInt("x", 7);
+        }
+        if (c.taken) {
+            KeyValueStore again(file);
+            EXPECT_TRUE(again.Problem().empty()) << c.what << ": " << again.Problem();
+            EXPECT_EQ(again.GetInt("x"), 7) << c.what;
+        }
+    }
+}
+
 namespace {
 // Runs body in a child process and returns its exit code (128 + signal when killed).
 template <class F>
