@@ -2,7 +2,8 @@
 // window (needs a display), against the development server on loopback, for a fresh account
 // (registration) and a returning one (login only). Each run reports the time to the menu and
 // the same less the waits the loading screen itself prescribes (its checks every 0.5 s and
-// 0.3 s and the 0.3 s bar tweens); the goal for the latter is under 300 ms in a window.
+// 0.3 s and the 0.3 s bar tweens); the goal for the latter is under 300 ms in a window. The
+// main menu's first frame is reported on its own (menu_frame_ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@ struct Start {
     bool ok = false;
     double toMenuMs = 0;  // exec to the menu line on standard output
     double ownWaitsMs = 0;
+    double menuFrameMs = 0;  // the first frame that shows the menu
 };
 
 // Runs the game until its menu line and times it from the spawn.
@@ -37,10 +39,11 @@ Start RunToMenu(const testnet::DevConfig& config, const fs::path& data, bool win
     Start s;
     s.toMenuMs = run.firstLineMs;
     std::smatch m;
-    static const std::regex re("own waits (\\d+) ms");
+    static const std::regex re("own waits (\\d+) ms; the menu's first frame ([0-9.]+) ms");
     if (std::regex_search(run.out, m, re)) {
         s.ok = true;
         s.ownWaitsMs = std::stod(m[1]);
+        s.menuFrameMs = std::stod(m[2]);
     }
     return s;
 }
@@ -76,7 +79,7 @@ void BM_ColdStartToMenu(benchmark::State& state)
         state.SkipWithError("the development server or the first start failed");
         return;
     }
-    double toMenu = 0, lessWaits = 0;
+    double toMenu = 0, lessWaits = 0, menuFrame = 0;
     int n = 0;
     for (auto _ : state) {
         const fs::path data = fresh ? f.config.dir / ("fresh-" + std::to_string(n)) : f.returning;
@@ -87,6 +90,7 @@ void BM_ColdStartToMenu(benchmark::State& state)
         }
         state.SetIterationTime(s.toMenuMs / 1000.0);
         toMenu += s.toMenuMs;
+        menuFrame += s.menuFrameMs;
         // Headless, the waits pass on the virtual clock and cost no real time.
         lessWaits += windowed ? s.toMenuMs - s.ownWaitsMs : s.toMenuMs;
         ++n;
@@ -95,6 +99,7 @@ void BM_ColdStartToMenu(benchmark::State& state)
     }
     state.counters["to_menu_ms"] = toMenu / n;
     state.counters["less_own_waits_ms"] = lessWaits / n;
+    state.counters["menu_frame_ms"] = menuFrame / n;
 }
 
 }  // namespace

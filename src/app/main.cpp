@@ -40,16 +40,24 @@
 #include "host/DesktopHostView.h"
 
 namespace {
-// Start-up timing: at the first frame that shows the main menu, one line with the time since the
-// process started and the part of it the loading screen spent in its own prescribed waits.
+// Start-up timing: at the first frame that shows the main menu (once it is drawn: the renderer's
+// hook came first), one line with the time since the process started, the part of it the
+// loading screen spent in its own prescribed waits, and what that first frame itself took.
 void QuitAtTheMenu(engine::World& world, std::chrono::steady_clock::time_point started)
 {
-    world.AddFrameHook(engine::FramePhase::Render, [&world, started] {
+    using clock = std::chrono::steady_clock;
+    auto frameStart = std::make_shared<clock::time_point>(started);
+    world.AddFrameHook(engine::FramePhase::EarlyUpdate, [frameStart] { *frameStart = clock::now(); });
+    world.AddFrameHook(engine::FramePhase::Render, [&world, started, frameStart] {
         if (world.QuitRequested() || !UIManager::HasInstance() || !UIManager::Instance().GetShowingUI<MainMenu_UIView>())
             return;
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        std::printf("main menu: %.1f ms after start, frame %lld; the loading screen's own waits %.0f ms\n", ms,
-                    static_cast<long long>(world.clock().FrameCount()), LoadingUI_UIView::PrescribedWaitSeconds() * 1000);
+        const auto now = clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - started).count();
+        const double frameMs = std::chrono::duration<double, std::milli>(now - *frameStart).count();
+        std::printf("main menu: %.1f ms after start, frame %lld; the loading screen's own waits %.0f ms; "
+                    "the menu's first frame %.1f ms\n",
+                    ms, static_cast<long long>(world.clock().FrameCount()),
+                    LoadingUI_UIView::PrescribedWaitSeconds() * 1000, frameMs);
         std::fflush(stdout);
         world.RequestQuit();
     });

@@ -1,10 +1,13 @@
 #include "uikit/UIRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "engine/resources/ResourceStore.h"
 #include "engine/text/Fonts.h"
+#include "uikit/GObject.h"
 #include "uikit/GRoot.h"
 
 namespace uikit {
@@ -284,19 +287,34 @@ engine::TextStyle ToEngine(const TextStyle& s, float alpha, bool grayed, float w
     return e;
 }
 
+namespace {
+// The engine styles a text is drawn in: its own, and its shadow's (drawn first, 3 and 4 units
+// lower right) when it has a shadow colour.
+struct TextLooks {
+    engine::TextStyle own;
+    std::optional<engine::TextStyle> shadow;
+};
+TextLooks LooksOf(const TextStyle& s, float alpha, bool grayed, float wrap)
+{
+    TextLooks looks{ToEngine(s, alpha, grayed, wrap), std::nullopt};
+    if (s.shadow.a > 0) {
+        looks.shadow = looks.own;
+        looks.shadow->color = Look(s.shadow, alpha, grayed);
+        looks.shadow->outline = 0;
+    }
+    return looks;
+}
+}  // namespace
+
 void UIRenderer::DrawText(const Affine& m, engine::Rect box, const std::string& text, const TextStyle& s, float alpha,
                           bool grayed)
 {
     if (text.empty())
         return;
-    engine::TextStyle e = ToEngine(s, alpha, grayed, box.w);
-    if (s.shadow.a > 0) {
-        engine::TextStyle sh = e;
-        sh.color = Look(s.shadow, alpha, grayed);
-        sh.outline = 0;
-        renderer.DrawText(text, sh, {box.x + 3, box.y + 4, box.w, box.h}, E(m));
-    }
-    renderer.DrawText(text, e, box, E(m));
+    const TextLooks looks = LooksOf(s, alpha, grayed, box.w);
+    if (looks.shadow)
+        renderer.DrawText(text, *looks.shadow, {box.x + 3, box.y + 4, box.w, box.h}, E(m));
+    renderer.DrawText(text, looks.own, box, E(m));
 }
 
 void UIRenderer::DrawRichText(const Affine& m, engine::Rect box, const std::vector<TextRun>& runs, const TextStyle& base,
@@ -329,6 +347,79 @@ void UIRenderer::PopClip()
     renderer.PopClip();
 }
 
+namespace {
+// Root units → the renderer's view space: the root's own scale, the renderer's view map undone,
+// so the UI lines up with the touch mapping whatever view the renderer uses.
+Affine RootToView(const engine::Renderer& r)
+{
+    const float s = GRoot::Instance().contentScaleFactor();
+    const engine::Affine2D m = r.ViewTransform().Inverse() * engine::Affine2D::Scale({s, s});
+    return Affine{m.a, m.b, m.c, m.d, m.tx, m.ty};
+}
+
+// A draw that notes what UIRenderer would have to make for it, in the same styles and places.
+class Noting final : public Renderer2D {
+public:
+    explicit Noting(std::vector<DrawAhead::Piece>& pieces, bool texts) : pieces(pieces), texts(texts) {}
+    void DrawShape(const Affine&, engine::Rect, const ShapeStyle&, float, bool) override {}
+    void DrawImage(const Affine&, engine::Rect, const ImageStyle& s, float, bool grayed) override
+    {
+        if (s.picture.empty() || std::any_of(pieces.begin(), pieces.end(), [&](const DrawAhead::Piece& p) {
+                return p.picture == s.picture && p.grayed == grayed;
+            }))
+            return;
+        pieces.push_back({s.picture, grayed, {}, {}, {}});
+    }
+    void DrawText(const Affine& m, engine::Rect box, const std::string& text, const TextStyle& s, float alpha,
+                  bool grayed) override
+    {
+        if (!texts || text.empty())
+            return;
+        const TextLooks looks = LooksOf(s, alpha, grayed, box.w);
+        if (looks.shadow)
+            pieces.push_back({{}, false, text, *looks.shadow, E(m)});
+        pieces.push_back({{}, false, text, looks.own, E(m)});
+    }
+    void DrawRichText(const Affine& m, engine::Rect, const std::vector<TextRun>& runs, const TextStyle&, float alpha,
+                      bool grayed) override
+    {
+        if (!texts)
+            return;
+        for (const auto& run : runs) {
+            engine::TextStyle e = ToEngine(run.style, alpha, grayed, 0);
+            e.align = engine::TextAlign::Left;
+            pieces.push_back({{}, false, run.text, e, E(m)});
+        }
+    }
+    void PushClip(const Affine&, engine::Rect) override {}
+    void PopClip() override {}
+
+private:
+    std::vector<DrawAhead::Piece>& pieces;
+    bool texts;
+};
+}  // namespace
+
+DrawAhead::DrawAhead(const GObject& object, engine::Renderer* renderer) : renderer(renderer)
+{
+    Noting noting(pieces, renderer != nullptr);
+    object.Draw(noting, renderer ? RootToView(*renderer) : Affine{}, 1, false);
+}
+
+bool DrawAhead::MakeNext()
+{
+    if (next >= pieces.size())
+        return false;
+    const Piece& p = pieces[next++];
+    if (!p.picture.empty()) {
+        // As DrawImage looks them up: the grey copy only for a picture there is.
+        if (UIRenderer::Picture(p.picture) && p.grayed)
+            UIRenderer::GrayPicture(p.picture);
+    } else if (renderer)
+        renderer->PrepareText(p.text, p.style, p.m);
+    return true;
+}
+
 int UIRenderer::Attach(engine::Renderer& r, int order)
 {
     SetTextMeasurer([](const std::string& text, const TextStyle& style, float maxWidth) {
@@ -338,13 +429,8 @@ int UIRenderer::Attach(engine::Renderer& r, int order)
     return r.AddLayer(order, [](engine::Renderer& rr) {
         if (!GRoot::HasInstance())
             return;
-        // Root units → window pixels is the root's own scale; the renderer's view map is undone
-        // first, so the UI lines up with the touch mapping whatever view the renderer uses.
-        GRoot& root = GRoot::Instance();
-        const float s = root.contentScaleFactor();
-        const engine::Affine2D m = rr.ViewTransform().Inverse() * engine::Affine2D::Scale({s, s});
         UIRenderer ui(rr);
-        root.Render(ui, Affine{m.a, m.b, m.c, m.d, m.tx, m.ty});
+        GRoot::Instance().Render(ui, RootToView(rr));
     });
 }
 

@@ -7,12 +7,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 #include "uikit/Draw.h"
 
 namespace uikit {
 
+class GObject;
 class GRoot;
 
 class UIRenderer : public Renderer2D {
@@ -41,9 +43,38 @@ public:
     static int Attach(engine::Renderer& r, int order = 100);
 
 private:
-    engine::TextureRef Picture(const std::string& name);
-    engine::TextureRef GrayPicture(const std::string& name);
+    friend class DrawAhead;
+    static engine::TextureRef Picture(const std::string& name);
+    static engine::TextureRef GrayPicture(const std::string& name);
     engine::Renderer& renderer;
+};
+
+// What the first draw of an object would make: its pictures looked up (decoded) and its texts
+// rasterised at the size they land at. Noted at once, made a piece at a time, so a screen's
+// first frame can be made ahead; a piece made already costs nothing. Texts a screen sets when
+// it opens are not known here, but their font sizes are then ready. Main thread only; the
+// renderer must outlive it.
+class DrawAhead {
+public:
+    // The object's draw as a child of the root on this renderer (null: its pictures only).
+    DrawAhead(const GObject& object, engine::Renderer* renderer);
+    size_t Count() const { return pieces.size(); }
+    // Makes the next piece; false when every piece is made.
+    bool MakeNext();
+
+    struct Piece {
+        std::string picture;  // or else a text:
+        bool grayed = false;  // the picture's grey copy too
+        std::string text;
+        engine::TextStyle style;
+        engine::Affine2D m;
+    };
+    const std::vector<Piece>& Pieces() const { return pieces; }
+
+private:
+    engine::Renderer* renderer;
+    std::vector<Piece> pieces;
+    size_t next = 0;
 };
 
 engine::TextStyle ToEngine(const TextStyle& s, float alpha, bool grayed, float wrap);

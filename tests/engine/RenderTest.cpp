@@ -292,6 +292,25 @@ TEST_F(TextTest, DrawnTextIsCachedAndTheCacheIsBounded)
     EXPECT_EQ(r->Stats().textCacheEntries, 4u);
 }
 
+TEST_F(TextTest, APreparedTextDrawsNothingAndIsACacheHitOnlyAtTheScaleItWasPreparedFor)
+{
+    TextStyle st;
+    st.size = 20;
+    st.color = {1, 0, 0, 1};
+    r->PrepareText("Go 7", st, Affine2D::Scale({2, 2}));
+    EXPECT_EQ(r->Stats().textCacheMisses, 1u);
+    Frame([&](Renderer&) {});
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_FALSE(IsRed(x, y)) << "preparing drew at " << x << "," << y;
+    Frame([&](Renderer& rr) {
+        rr.DrawText("Go 7", st, {0, 0, 50, 15}, Affine2D::Scale({2, 2}));
+        rr.DrawText("Go 7", st, {0, 0, 100, 30}, Affine2D::Identity());  // another raster size
+    });
+    EXPECT_EQ(r->Stats().textCacheHits, 1u);
+    EXPECT_EQ(r->Stats().textCacheMisses, 2u);
+}
+
 TEST_F(TextTest, TheCollectionDrawsTheFaceItIsSetTo)
 {
     // 直 and 画 are drawn differently in Japan and in China; the cache must not keep the old face.

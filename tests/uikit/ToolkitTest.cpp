@@ -423,6 +423,43 @@ TEST(Events, ASubscriptionRemovesItsCallbackAndOutlivesItsObjectHarmlessly)
     EXPECT_EQ(calls, 1);
 }
 
+TEST(DrawAhead, NotesEachShownPictureOnceAndLooksThemUpOneAtATimeForTheFirstDraw)
+{
+    UiFixture f;
+    UIPackage::AddPackageFromText(R"(<package id="drw00001" name="Drw">
+  <image id="p1" name="Star" size="10,10" file="ui/star"/>
+  <image id="p2" name="Moon" size="10,10" file="ui/moon"/>
+  <component id="d1" name="Screen" size="100,100">
+    <image name="a" src="Star" xy="0,0" size="10,10"/>
+    <image name="b" src="Star" xy="20,0" size="10,10"/>
+    <image name="hidden" src="Moon" xy="40,0" size="10,10" visible="false"/>
+    <text name="t" xy="0,50" size="100,40" text="Go"/>
+  </component>
+</package>)",
+                                  "drw.xml", "res:T");
+    std::vector<std::string> asked;
+    UIRenderer::pictureSource = [&](const std::string& name) {
+        asked.push_back(name);
+        return engine::TextureRef{};
+    };
+    UIRenderer::ClearPictureCache();
+    const auto screen = UIPackage::CreateObject("Drw", "Screen");
+    ASSERT_NE(screen, nullptr);
+    DrawAhead ahead(*screen, nullptr);  // no renderer: no texts to rasterise
+    EXPECT_EQ(ahead.Count(), 1u);
+    EXPECT_TRUE(asked.empty()) << "noting looks nothing up";
+    EXPECT_TRUE(ahead.MakeNext());
+    EXPECT_FALSE(ahead.MakeNext());
+    EXPECT_EQ(asked, std::vector<std::string>{"res:T/ui/star"});
+    // Made once: a second preparation of the same screen looks nothing up again.
+    DrawAhead again(*screen, nullptr);
+    while (again.MakeNext()) {
+    }
+    EXPECT_EQ(asked.size(), 1u);
+    UIRenderer::pictureSource = nullptr;
+    UIRenderer::ClearPictureCache();
+}
+
 TEST(Pictures, AGreyedImageDrawsTheGreyCopyAndFallsBackToItsColoursWithoutOne)
 {
     auto renderer = engine::Renderer::CreateHeadless(10, 10);

@@ -1070,11 +1070,8 @@ SDL_Surface* RasteriseText(const std::string& utf8, const TextStyle& st, int px,
 }
 }  // namespace
 
-void Renderer::DrawText(const std::string& utf8, const TextStyle& style, const Rect& box, const Affine2D& m,
-                        Color tint)
+TextureRef Renderer::TextRaster(const std::string& utf8, const TextStyle& style, const Affine2D& m, float& scale)
 {
-    if (utf8.empty() || style.size <= 0)
-        return;
     RefitIfNeeded();
     const Affine2D mm = view * m;
     // Rasterise at the size the text lands at on the output, so it stays crisp when scaled.
@@ -1096,16 +1093,16 @@ void Renderer::DrawText(const std::string& utf8, const TextStyle& style, const R
         const float rasterScale = static_cast<float>(px) / style.size;
         SDL_Surface* surf = RasteriseText(utf8, style, px, rasterScale);
         if (!surf)
-            return;
+            return nullptr;
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surf);
         if (!argb)
-            return;
+            return nullptr;
         SDL_Texture* t = impl->Upload(argb);
         const int w = argb->w, h = argb->h;
         SDL_FreeSurface(argb);
         if (!t)
-            return;
+            return nullptr;
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         CachedText c;
         c.texture = TextureRef(new Texture(impl->device, t, w, h, "text"));
@@ -1116,9 +1113,30 @@ void Renderer::DrawText(const std::string& utf8, const TextStyle& style, const R
         impl->textBytes += c.bytes;
         entry = &impl->texts.emplace(key, std::move(c)).first->second;
     }
+    scale = entry->scale;
+    return entry->texture;
+}
+
+void Renderer::PrepareText(const std::string& utf8, const TextStyle& style, const Affine2D& m)
+{
+    if (utf8.empty() || style.size <= 0)
+        return;
+    float scale = 1;
+    TextRaster(utf8, style, m, scale);
+    impl->EvictTexts();
+}
+
+void Renderer::DrawText(const std::string& utf8, const TextStyle& style, const Rect& box, const Affine2D& m,
+                        Color tint)
+{
+    if (utf8.empty() || style.size <= 0)
+        return;
+    float scale = 1;
     // Keep a reference: eviction below may drop the entry.
-    TextureRef tex = entry->texture;
-    const float w = tex->Width() / entry->scale, h = tex->Height() / entry->scale;
+    TextureRef tex = TextRaster(utf8, style, m, scale);
+    if (!tex)
+        return;
+    const float w = tex->Width() / scale, h = tex->Height() / scale;
     float x = box.x, y = box.y;
     if (style.align == TextAlign::Center)
         x += (box.w - w) * 0.5f;

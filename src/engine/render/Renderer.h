@@ -201,6 +201,9 @@ public:
     // Rasterised at the scale the text lands at, and cached.
     void DrawText(const std::string& utf8, const TextStyle& style, const Rect& box, const Affine2D& m,
                   Color tint = Color::White());
+    // Rasterises the text into the cache as DrawText under m would, drawing nothing, so a later
+    // DrawText of it is a cache hit (a screen's texts made ahead of its first frame).
+    void PrepareText(const std::string& utf8, const TextStyle& style, const Affine2D& m);
     // Bounds the text cache (least recently used texts are dropped first).
     void SetTextCacheLimit(size_t maxEntries, size_t maxBytes);
     void ClearTextCache();
@@ -216,6 +219,7 @@ public:
     void Detach();
     // With false, attached frames are skipped unless a capture is pending (fast headless runs).
     void SetDrawEveryFrame(bool every) { drawEveryFrame = every; }
+    bool DrawsEveryFrame() const { return drawEveryFrame; }
     // Writes a PNG of the frame rendered when the world's frame count reaches `frame`.
     void CaptureAtFrame(long frame, std::string pngPath);
     // Draws one frame now: clear, layers, clip reset.
@@ -248,6 +252,9 @@ private:
     explicit Renderer(std::unique_ptr<Impl> impl);
     void RefitIfNeeded();
     void RenderRetained();
+    // The cached raster of the text as drawn under m (made when missing), with its raster pixels
+    // per local unit in scale; null when it cannot be rasterised.
+    TextureRef TextRaster(const std::string& utf8, const TextStyle& style, const Affine2D& m, float& scale);
     void DrawShape(const Shape& shape, const Affine2D& m, Color color, const std::vector<Vec2>* outline = nullptr);
     std::unique_ptr<Impl> impl;
     Vec2 designSize{1080.0f, 1920.0f};

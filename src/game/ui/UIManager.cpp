@@ -184,7 +184,7 @@ void UIManager::LoadABPackage()
     BindAllPackages();
 }
 
-uikit::GComponent* UIManager::CreateMainCom(const ViewInfo& info)
+std::unique_ptr<uikit::GComponent> UIManager::BuildMainCom(const ViewInfo& info) const
 {
     const std::string& viewName = info.name;
     const std::string cls = "GUI_" + viewName.substr(0, viewName.find('_'));
@@ -215,7 +215,19 @@ uikit::GComponent* UIManager::CreateMainCom(const ViewInfo& info)
     com->relations().Add(uikit::RelationType::Size);
     com->fairyBatching = true;
     com->SetSortingOrder(static_cast<int>(info.layer));
-    return &root.AddChild(std::move(com));
+    return com;
+}
+
+uikit::GComponent* UIManager::CreateMainCom(const ViewInfo& info)
+{
+    auto com = BuildMainCom(info);
+    return com ? &uikit::GRoot::Instance().AddChild(std::move(com)) : nullptr;
+}
+
+std::unique_ptr<uikit::DrawAhead> UIManager::DrawAheadOf(const ViewInfo& info) const
+{
+    const auto com = BuildMainCom(info);
+    return com ? std::make_unique<uikit::DrawAhead>(*com, engine::Renderer::Current()) : nullptr;
 }
 
 BaseUIView* UIManager::Find(std::type_index type) const

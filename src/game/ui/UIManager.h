@@ -20,6 +20,7 @@
 #include "game/core/Singletons.h"
 #include "game/ui/BaseUIView.h"
 #include "game/ui/UISortingOrder.h"
+#include "uikit/UIRenderer.h"
 
 class UIManager : public SingletonManager<UIManager> {
     struct Factory {
@@ -91,6 +92,14 @@ public:
 
     // After the asset packs are loaded: adds the "menu" and "gamestage" packs' packages.
     void LoadABPackage();
+    // What T's screen's first draw would make (pictures, texts), as its component is built and
+    // before its own code changes it, for making ahead; null when no package has the component.
+    template <class T>
+    std::unique_ptr<uikit::DrawAhead> DrawAheadOf() const
+    {
+        return DrawAheadOf(T::Info());
+    }
+    std::unique_ptr<uikit::DrawAhead> DrawAheadOf(const ViewInfo& info) const;
 
     // --- state read by tests and screens ---
     const std::vector<std::string>& PackageNames() const { return packageNames; }
@@ -136,6 +145,8 @@ private:
     void LoadAllPackages();
     void BindAllPackages();
     void ComputeNotchOffset();
+    // The view's main component, fitted to the screen, not yet on the root.
+    std::unique_ptr<uikit::GComponent> BuildMainCom(const ViewInfo& info) const;
     uikit::GComponent* CreateMainCom(const ViewInfo& info);
     BaseUIView* OpenView(const Factory& factory, const std::any& data);
     BaseUIView* Find(std::type_index type) const;

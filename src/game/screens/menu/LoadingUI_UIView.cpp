@@ -47,6 +47,7 @@ void LoadingUI_UIView::OnShown()
     OnLanguage();
     // A second showing (never in the game) starts over rather than running two loaders.
     UIManager::Instance().StopUIRoutine(routine);
+    UIManager::Instance().StopUIRoutine(menuAhead);
     flags = std::make_shared<Flags>();
     prescribedWait = 0;
     routine = UIManager::Instance().StartUIRoutine(LoadRoutine());
@@ -105,6 +106,20 @@ void LoadingUI_UIView::SyncTime()
         });
 }
 
+engine::Routine LoadingUI_UIView::PrepareMenu()
+{
+    // Headless frames are drawn only when looked at: no first frame to spare the work.
+    const engine::Renderer* renderer = engine::Renderer::Current();
+    if (!renderer || !renderer->DrawsEveryFrame())
+        co_return;
+    // One piece a frame keeps the loading screen's bar smooth; the account's requests take far
+    // longer than the menu's pieces need. Whatever is left when the menu opens is made on its
+    // first draw, as it would be without this.
+    const auto ahead = UIManager::Instance().DrawAheadOf<MainMenu_UIView>();
+    while (ahead && !UIManager::Instance().IsShowing<MainMenu_UIView>() && ahead->MakeNext())
+        co_await engine::WaitFrames(1);
+}
+
 engine::Routine LoadingUI_UIView::LoadRoutine()
 {
     // Waits that this routine itself prescribes are counted for the start-up benchmark.
@@ -130,6 +145,8 @@ engine::Routine LoadingUI_UIView::LoadRoutine()
 
     UIManager::Instance().LoadABPackage();
     stagepictures::Install();
+    UIManager::Instance().StopUIRoutine(menuAhead);
+    menuAhead = UIManager::Instance().StartUIRoutine(PrepareMenu());
     SyncTime();
     while (!flags->timeSynced)
         co_await wait(AccountCheckTime);

@@ -1,7 +1,9 @@
 // The loading screen, opened by the start-up object: it loads the asset packs, registers their
 // UI packages, syncs the server clock (a failure asks to retry through the confirm dialog),
 // registers a new account or logs the returning one in, then starts the task lines and the
-// music and opens the main menu. The progress bar steps through 0, 10, 20, 70 and 100. A view
+// music and opens the main menu. While the server answers, what the main menu's first frame
+// would make (its pictures decoded, its texts rasterised) is made a piece a frame, so that
+// frame does not stall on them. The progress bar steps through 0, 10, 20, 70 and 100. A view
 // of UIManager (created once, kept for the run); its routine runs on the UI manager. Main
 // thread only.
 #pragma once
@@ -37,6 +39,7 @@ public:
 
 private:
     engine::Routine LoadRoutine();
+    engine::Routine PrepareMenu();
     // Clears the flag, asks for the server time; a failure offers the retry dialog.
     void SyncTime();
 
@@ -48,6 +51,7 @@ private:
     };
     std::shared_ptr<Flags> flags = std::make_shared<Flags>();
     engine::RoutineHandle routine;
+    engine::RoutineHandle menuAhead;
     int progress = -1;
     bool registeredThisStart = false;
     static inline double prescribedWait = 0;
