@@ -65,6 +65,8 @@ bool PathMove::Begin(std::function<void()> end, const std::string& name, float s
     loop = loops;
     (void)speed;
     (void)acceleration;
+    if (!path)
+        moving = false;  // nothing to move along (Load has logged the name)
     return path != nullptr;
 }
 
@@ -171,7 +173,8 @@ engine::Routine StraightMove::MoveRoutine(engine::Vec3 target, float speed, floa
         const float dt = engine::Time::deltaTime();
         t.SetPosition(t.position() + dir * (speed * dt));
         speed += acceleration * dt;
-        if (!loop && (t.position() - start).Length() > length) {
+        // A target where the object already stands is reached at once.
+        if (!loop && (length <= 0 || (t.position() - start).Length() > length)) {
             t.SetPosition(target);
             if (onEnd)
                 onEnd();

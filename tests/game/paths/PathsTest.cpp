@@ -70,6 +70,10 @@ TEST_F(Movers, APathMoveEndsOnTheRouteEndAndALoopGoesOnFromThere)
     EXPECT_NEAR(a.transform().position().x, -8, 1e-4);
     EXPECT_NEAR(a.transform().position().y, 6, 1e-4);
     EXPECT_EQ(PathLoader::Load("Missing"), nullptr);
+    // A move along a route that is not there does not claim to be moving.
+    auto& lost = world.CreateObject("lost").AddComponent<PathMove>();
+    lost.Move({}, "Missing", 7, 0, false, false);
+    EXPECT_FALSE(lost.Moving());
 }
 
 TEST_F(Movers, AStraightMoveOfTenUnitsAtFiveArrivesInAboutTwoSecondsExactlyOnTarget)
@@ -83,6 +87,15 @@ TEST_F(Movers, AStraightMoveOfTenUnitsAtFiveArrivesInAboutTwoSecondsExactlyOnTar
     EXPECT_TRUE(arrived);
     EXPECT_EQ(o.transform().position(), (Vec3{6, 8, 0}));
     EXPECT_NEAR(o.transform().localEulerAngles.z, 53.13f, 0.01);
+
+    // Sent to where it already stands, it arrives on the first frame instead of never.
+    auto& still = world.CreateObject("still");
+    still.transform().SetPosition({2, 3, 0});
+    int stillArrived = 0;
+    still.AddComponent<StraightMove>().Move([&] { ++stillArrived; }, {2, 3, 0}, 5, 0, false, false);
+    world.StepFrames(3);
+    EXPECT_EQ(stillArrived, 1);
+    EXPECT_EQ(still.transform().position(), (Vec3{2, 3, 0}));
 }
 
 }  // namespace
