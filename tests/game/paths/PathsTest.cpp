@@ -33,6 +33,19 @@ TEST(Paths, SegmentsSampleTheirDetailAndRoutesStampProgressByDistance)
     // A quadratic Bézier segment through its control point's pull.
     auto bez = SampleBezier({0, 0, 0}, {{1, 2, 0}}, {2, 0, 0}, 2);
     EXPECT_EQ(bez[1], (Vec3{1, 1, 0}));
+
+    // Drawing curves: the padded spline runs from the first point to the last.
+    const std::vector<Vec3> pts{{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    const auto curved = Utils::GetCurved(pts);
+    ASSERT_EQ(curved.size(), 51u);  // (3 + 2) × 10 + 1
+    EXPECT_EQ(curved.front(), pts.front());
+    EXPECT_EQ(curved.back(), pts.back());
+    EXPECT_EQ(Utils::GetPoint(pts, 0.5f), pts.front());  // fewer than four points: no spline
+    const auto smooth = Utils::SmoothCurve(pts, 3);
+    ASSERT_EQ(smooth.size(), 9u);
+    EXPECT_EQ(smooth.front(), pts.front());
+    EXPECT_EQ(smooth.back(), pts.back());
+    EXPECT_EQ(Utils::SmoothCurve(pts, 0.5f).size(), 3u);  // a factor below one counts as one
 }
 
 struct Movers : ::testing::Test {
