@@ -104,6 +104,11 @@ engine::Routine PathMove::MoveRoutine(float speed, float acceleration)
     if (!moving || !path)
         co_return;
     origin = Transform().position();
+    if (path->totalDist <= 0) {  // a route of one place: there at once (once, even when looping)
+        co_await engine::WaitFrames(1);
+        PlaceAt(1);
+        co_return;
+    }
     float d = 0;
     for (;;) {
         co_await engine::WaitFrames(1);
@@ -115,7 +120,7 @@ engine::Routine PathMove::MoveRoutine(float speed, float acceleration)
         const float dt = engine::Time::deltaTime();
         d += dt * speed;
         speed += dt * acceleration;
-        PlaceAt(path->totalDist > 0 ? d / path->totalDist : 1.0f);
+        PlaceAt(d / path->totalDist);
     }
 }
 

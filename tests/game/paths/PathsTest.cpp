@@ -83,6 +83,15 @@ TEST_F(Movers, APathMoveEndsOnTheRouteEndAndALoopGoesOnFromThere)
     EXPECT_NEAR(a.transform().position().x, -8, 1e-4);
     EXPECT_NEAR(a.transform().position().y, 6, 1e-4);
     EXPECT_EQ(PathLoader::Load("Missing"), nullptr);
+    // A route of one place ends on it at once rather than never.
+    PathLoader::Put(SpawnWayPoints("Dot", {{5, 5, 0}}));
+    auto& d = world.CreateObject("dot");
+    d.transform().SetPosition({1, 2, 0});
+    int dotEnds = 0;
+    d.AddComponent<PathMove>().Move([&] { ++dotEnds; }, "Dot", 7, 0, false, true);
+    world.StepFrames(3);
+    EXPECT_EQ(dotEnds, 1);
+    EXPECT_EQ(d.transform().position(), (Vec3{1, 2, 0}));
     // A move along a route that is not there does not claim to be moving.
     auto& lost = world.CreateObject("lost").AddComponent<PathMove>();
     lost.Move({}, "Missing", 7, 0, false, false);
