@@ -12,6 +12,7 @@
 #include "engine/resources/ResourceStore.h"
 #include "game/infra/Dbg.h"
 #include "game/localisation/LanguageData.h"
+#include "game/platform/PlatformController.h"
 #include "game/playerdata/PlayerSettingComponent.h"
 #include "game/playerdata/SoundController.h"
 #include "game/ui/UIBindingRegistry.h"
@@ -142,7 +143,7 @@ void UIManager::BindAllPackages()
 
 void UIManager::ComputeNotchOffset()
 {
-    notchHeight = NotchHeightSource ? NotchHeightSource() : 0;
+    notchHeight = NotchHeightSource ? NotchHeightSource() : PlatformController::GetNotchHeight();
     float scaleY = uikit::GRoot::Instance().contentScaleFactor();
     adapterOffsetY = scaleY > 0 ? notchHeight / scaleY : 0;
 }
@@ -269,7 +270,12 @@ BaseUIView* UIManager::OpenView(const Factory& factory, const std::any& data)
     } catch (const std::exception& e) {
         Dbg::LogError(std::string(e.what()));
     }
-    view->OnDisplay();  // exceptions from here reach the caller
+    try {
+        view->OnDisplay();
+    } catch (const std::exception& e) {
+        Dbg::LogError(std::string(e.what()));
+        throw;  // a screen that cannot show is the caller's to handle
+    }
     return view;
 }
 

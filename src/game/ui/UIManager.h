@@ -128,7 +128,8 @@ public:
     const std::vector<Request>& Requests() const { return requests; }
     int OpenCount(const std::string& viewName) const;
 
-    // What the platform facade and the sound controller tell the UI (set by them).
+    // What the platform facade and the sound controller tell the UI; unset, the facade and the
+    // stored sound setting are asked.
     static inline std::function<int()> NotchHeightSource;
     static inline std::function<bool()> SoundSwitchSource;
     // Reads a package text from an asset pack ("menu", "GameStage_fui.xml"); the default

@@ -85,6 +85,24 @@ TEST_F(Guide, LevelOneGuidesFivePairsWithTheHandThenFreesTheBoardAndTheClock)
     ASSERT_EQ(Shown(), Type::Move);
     EXPECT_TRUE(HandOn(1, 2));
     EXPECT_TRUE(Com().m_GuideMove->playing());
+    // The hand's path: every start on the first tile's centre, every end on the second's.
+    const engine::Vec2 from = GameViewManager::Instance().CellCentreIn(TileOf(1).X, TileOf(1).Y, Com());
+    const engine::Vec2 to = GameViewManager::Instance().CellCentreIn(TileOf(2).X, TileOf(2).Y, Com());
+    int starts = 0, ends = 0;
+    for (const uikit::TransitionItem& item : Com().m_GuideMove->items) {
+        if (item.label.starts_with("StartPos")) {
+            ++starts;
+            EXPECT_NEAR(item.start[0], from.x, 0.01) << item.label;
+            EXPECT_NEAR(item.start[1], from.y, 0.01) << item.label;
+        }
+        if (item.label2.starts_with("EndPos")) {
+            ++ends;
+            EXPECT_NEAR(item.end[0], to.x, 0.01) << item.label2;
+            EXPECT_NEAR(item.end[1], to.y, 0.01) << item.label2;
+        }
+    }
+    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(ends, 2);
     // Every other tile is dimmed and takes no tap, even through the guide screen.
     const GameViewManager& view = GameViewManager::Instance();
     for (int id = 3; id <= 10; ++id)

@@ -32,6 +32,19 @@ struct ConfirmUI_UIView : Counting {  // has an "Open" transition
 };
 struct GameBackUI_UIView : Counting {
     TEST_VIEW(GameBackUI_UIView, UISortingOrder::GameBackUI_UIView, "LaunchPack")
+    static inline bool failOpen = false, failShown = false;
+    void OnOpen(const std::any& d) override
+    {
+        Counting::OnOpen(d);
+        if (failOpen)
+            throw std::runtime_error("back open failed");
+    }
+    void OnShown() override
+    {
+        Counting::OnShown();
+        if (failShown)
+            throw std::runtime_error("back shown failed");
+    }
 };
 struct PauseUI_UIView : Counting {
     TEST_VIEW(PauseUI_UIView, UISortingOrder::PauseUI_UIView, "Menu")
@@ -136,6 +149,23 @@ TEST(UIManager, ASecondTickDropsTheOvershootAndAFailingViewDoesNotStopOthers)
     m.HideUI<GameBackUI_UIView>();
     f.world.StepFrames(3);
     EXPECT_EQ(back->frames, 1);  // hidden views are not ticked
+}
+
+TEST(UIManager, AFailingOpenIsLoggedAndShowsAnywayAFailingShowIsLoggedAndPassedOn)
+{
+    UiGameFixture f;
+    auto& m = UIManager::Instance();
+    GameBackUI_UIView::failOpen = true;
+    auto* v = m.OpenUI<GameBackUI_UIView>();
+    GameBackUI_UIView::failOpen = false;
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->IsShowing);
+    EXPECT_EQ(v->shown, 1);
+    EXPECT_TRUE(UiGameFixture::Logged("back open failed"));
+    GameBackUI_UIView::failShown = true;
+    EXPECT_THROW(m.OpenUI<GameBackUI_UIView>(), std::runtime_error);
+    GameBackUI_UIView::failShown = false;
+    EXPECT_TRUE(UiGameFixture::Logged("back shown failed"));
 }
 
 TEST(UIManager, AViewWithoutAComponentIsReportedAndChangesNothing)

@@ -122,7 +122,7 @@ void PlayerGuideUI_UIView::ShowMoveGuide(int32_t id1, int32_t id2)
     move.Stop(false);
     move.SetValue("StartPos1", {p.x, p.y});
     move.SetValue("StartPos2", {p.x, p.y});
-    move.SetValue("StartPos3", {q.x, q.y});
+    move.SetValue("StartPos3", {p.x, p.y});
     move.SetValue("EndPos1", {q.x, q.y});
     move.SetValue("EndPos2", {q.x, q.y});
     com->m_Hand->SetPosition(p);
