@@ -77,6 +77,7 @@ void RepresentativeAccount()
     PlayerSettingComponent::SaveSetting(E::Prop3, int32_t{3});
     PlayerSettingComponent::SaveSetting(E::Prop4, int32_t{5});
     PlayerSettingComponent::SaveSetting(E::GameBackground, int32_t{3});
+    PlayerSettingComponent::SaveJson(E::UnLockBackGrounds, std::vector<int32_t>{1, 2, 3});  // the one in use is owned
     PlayerSettingComponent::SaveSetting(E::PlyerGuideLevel, int32_t{2});
     UserInfo::SetUserToken("gallery.token");
     UserInfo::SetUserId("gallery");

@@ -243,7 +243,7 @@ TEST_F(TextTest, MeasuringGrowsWithTextSizeAndOutline)
     EXPECT_EQ(MeasureText("", st).lineCount, 0);
 }
 
-TEST_F(TextTest, LineBreaksAtNewlinesWordsAndBetweenCjkCharacters)
+TEST_F(TextTest, LineBreaksAtNewlinesWordsAndBetweenChineseCharacters)
 {
     TextStyle st;
     st.size = 32;
@@ -264,6 +264,17 @@ TEST_F(TextTest, LineBreaksAtNewlinesWordsAndBetweenCjkCharacters)
     m = MeasureText("恭喜你获得了奖励金币", st);  // ten characters → 4 + 4 + 2
     EXPECT_EQ(m.lineCount, 3);
     EXPECT_LE(m.size.x, st.wrapWidth);
+
+    // Korean keeps its words whole: three words of three syllables, one a line, though two
+    // more syllables would fit after each.
+    const float syllable = MeasureText("가", st).size.x;
+    st.wrapWidth = syllable * 5.5f;
+    m = MeasureText("가나다 라마바 사아자", st);
+    EXPECT_EQ(m.lineCount, 3);
+    EXPECT_LE(m.size.x, syllable * 3.2f);
+    // A word longer than the line still breaks between its syllables.
+    st.wrapWidth = syllable * 2.5f;
+    EXPECT_EQ(MeasureText("가나다라마", st).lineCount, 3);
 }
 
 TEST_F(TextTest, DrawnTextIsCachedAndTheCacheIsBounded)

@@ -187,11 +187,12 @@ TTF_Font* OpenChecked(const FontFile& file, int pixelSize)
     return f;
 }
 
-// Where a line may break before the code point (CJK scripts break between characters).
+// Where a line may break before the code point (Chinese and Japanese break between characters;
+// Korean is written with spaces between words and, like Latin, breaks at them).
 bool IsCjk(char32_t c)
 {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x2FFFF);
 }
 
 // Closing punctuation never starts a line.

@@ -60,7 +60,8 @@ public:
 };
 
 // Breaks text into lines: at '\n', and where a line would pass wrapWidth (> 0) at a space or
-// between CJK characters (a word wider than the width is broken between characters).
+// between Chinese or Japanese characters (Korean breaks at spaces; a word wider than the width is
+// broken between characters).
 std::vector<TextLine> LayoutLines(_TTF_Font* font, const std::string& utf8, float wrapWidth);
 
 // Size of the text block at the style's size (outline included). Works without a renderer.
