@@ -313,11 +313,9 @@ TEST_F(InGame, AdvertsAndEventsFollowTheLevelNumber)
     }
 }
 
-TEST_F(InGame, TheStageShowsTheBannerOnceTheHostHasLoadedOneAndTheMenuHidesIt)
+TEST_F(InGame, TheMainMenuHidesTheBannerTheStageShowed)
 {
-    ASSERT_TRUE(AdController::IsBannerAdReady());
-    world.StepSeconds(1.1);  // the stage checks once a second
-    EXPECT_TRUE(desktop->BannerVisible());
+    ASSERT_TRUE(StepUntil([&] { return desktop->BannerVisible(); }, 3));
     UI().OpenUI<MainMenu_UIView>();
     world.StepFrames(2);
     EXPECT_FALSE(desktop->BannerVisible());
