@@ -6,6 +6,8 @@
 #include "game/localisation/LanguageData.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PlayerPropInfo.h"
+#include "game/ui/UIHelper.h"
+#include "uikit/GLoader.h"
 #include "uikit/UIPackage.h"
 
 using namespace screenstest;
@@ -262,3 +264,29 @@ INSTANTIATE_TEST_SUITE_P(FiveLanguages, CurrencyScreensByLanguage,
                                            LanguageCase{"ko_KR", "20000", "₩", 2, "내 지갑"},
                                            LanguageCase{"ru_RU", "1500", "руб.", 3, "Мой кошелёк"}),
                          [](const auto& info) { return std::string(info.param.lang); });
+
+// The top bar's currency widget shows the picture of the currency it is in, cash or coins, and
+// filling it leaves nothing in the error log (a cash player refreshes it on every money change).
+TEST_F(CurrencyScreens, TheCurrencyWidgetShowsItsCurrencyPictureInEitherMode)
+{
+    auto& widget = dynamic_cast<uikit::GComponent&>(
+        uikit::GRoot::Instance().AddChild(uikit::UIPackage::CreateObject("GameStage", "GoldCom")));
+    auto* icon = dynamic_cast<uikit::GLoader*>(widget.GetChild("icon"));
+    ASSERT_NE(icon, nullptr);
+    struct Case {
+        int32_t mode;
+        const char* package;
+        const char* picture;
+    };
+    // Cash, back to coins, and cash again: each fill sets the picture of its own currency.
+    for (const Case& c : {Case{0, "Menu", "现金"}, Case{1, "GameStage", "CoinIcon"}, Case{0, "Menu", "现金"}}) {
+        SCOPED_TRACE(c.mode);
+        logLines.clear();
+        UIHelper::SetCoinCom(&widget, c.mode);
+        world.StepSeconds(0.3);
+        EXPECT_TRUE(icon->InternalVisible());
+        EXPECT_EQ(icon->url(), uikit::UIPackage::GetItemURL(c.package, c.picture));
+        for (const std::string& line : logLines)
+            EXPECT_EQ(line.find("no localisation key"), std::string::npos) << line;
+    }
+}
