@@ -1,5 +1,6 @@
 #include "game/effects/ExplodeOutAndFly.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -72,7 +73,13 @@ void ExplodeOutAndFlyGroup::ExplodeOut(int count, engine::GameObject& target, st
 
 engine::Routine ExplodeOutAndFlyGroup::ExplodeRoutine(int count)
 {
-    flyingCount = count;
+    flyingCount = std::max(0, count);
+    if (flyingCount == 0) {  // nothing will arrive: the burst is over at once
+        if (onFlyEnd)
+            onFlyEnd();
+        gameObject().Destroy();
+        co_return;
+    }
     for (int i = 0; i < count; ++i) {
         engine::GameObject* target = trTarget.Get();
         if (!objTemplate || !target)

@@ -49,4 +49,13 @@ std::vector<engine::Vec3> GetCurved(const std::vector<engine::Vec3>& points);
 // max(factor, 1 when factor < 2) × count points of the curve of the whole list, t from 0 to 1.
 std::vector<engine::Vec3> SmoothCurve(const std::vector<engine::Vec3>& points, float factor);
 
+// The path helpers under the name the authoring side knows them by (PathMaker::Utils::…).
+namespace Utils {
+using PathMaker::GetCurved;
+using PathMaker::GetPathLength;
+using PathMaker::GetPoint;
+using PathMaker::SmoothCurve;
+using PathMaker::SpawnWayPoints;
+}  // namespace Utils
+
 }  // namespace PathMaker

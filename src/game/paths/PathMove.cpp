@@ -65,6 +65,8 @@ bool PathMove::Begin(std::function<void()> end, const std::string& name, float s
     loop = loops;
     (void)speed;
     (void)acceleration;
+    if (!path)
+        moving = false;  // nothing to move along (Load has logged the name)
     return path != nullptr;
 }
 
@@ -102,6 +104,11 @@ engine::Routine PathMove::MoveRoutine(float speed, float acceleration)
     if (!moving || !path)
         co_return;
     origin = Transform().position();
+    if (path->totalDist <= 0) {  // a route of one place: there at once (once, even when looping)
+        co_await engine::WaitFrames(1);
+        PlaceAt(1);
+        co_return;
+    }
     float d = 0;
     for (;;) {
         co_await engine::WaitFrames(1);
@@ -113,7 +120,7 @@ engine::Routine PathMove::MoveRoutine(float speed, float acceleration)
         const float dt = engine::Time::deltaTime();
         d += dt * speed;
         speed += dt * acceleration;
-        PlaceAt(path->totalDist > 0 ? d / path->totalDist : 1.0f);
+        PlaceAt(d / path->totalDist);
     }
 }
 
@@ -171,7 +178,8 @@ engine::Routine StraightMove::MoveRoutine(engine::Vec3 target, float speed, floa
         const float dt = engine::Time::deltaTime();
         t.SetPosition(t.position() + dir * (speed * dt));
         speed += acceleration * dt;
-        if (!loop && (t.position() - start).Length() > length) {
+        // A target where the object already stands is reached at once.
+        if (!loop && (length <= 0 || (t.position() - start).Length() > length)) {
             t.SetPosition(target);
             if (onEnd)
                 onEnd();

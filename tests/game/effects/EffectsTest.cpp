@@ -121,6 +121,15 @@ TEST_F(Effects, ABurstScattersThenEveryFlyerReachesTheTargetAndTheGroupGoes)
     world.StepSeconds(0.2);
     EXPECT_FALSE(h.Alive());
     EXPECT_FLOAT_EQ(target.transform().localScale.x, 1);
+
+    // A burst of no flyers is over at once: it reports its end and its copy goes.
+    int emptyEnded = 0;
+    auto* empty = effect.ExplodeOutAndFly(0, 0, source, target, {}, [&] { ++emptyEnded; });
+    ASSERT_NE(empty, nullptr);
+    engine::Handle<ExplodeOutAndFlyGroup> e(empty);
+    world.StepFrames(2);
+    EXPECT_EQ(emptyEnded, 1);
+    EXPECT_FALSE(e.Alive());
 }
 
 }  // namespace

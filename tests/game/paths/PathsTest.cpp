@@ -33,6 +33,19 @@ TEST(Paths, SegmentsSampleTheirDetailAndRoutesStampProgressByDistance)
     // A quadratic Bézier segment through its control point's pull.
     auto bez = SampleBezier({0, 0, 0}, {{1, 2, 0}}, {2, 0, 0}, 2);
     EXPECT_EQ(bez[1], (Vec3{1, 1, 0}));
+
+    // Drawing curves: the padded spline runs from the first point to the last.
+    const std::vector<Vec3> pts{{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    const auto curved = Utils::GetCurved(pts);
+    ASSERT_EQ(curved.size(), 51u);  // (3 + 2) × 10 + 1
+    EXPECT_EQ(curved.front(), pts.front());
+    EXPECT_EQ(curved.back(), pts.back());
+    EXPECT_EQ(Utils::GetPoint(pts, 0.5f), pts.front());  // fewer than four points: no spline
+    const auto smooth = Utils::SmoothCurve(pts, 3);
+    ASSERT_EQ(smooth.size(), 9u);
+    EXPECT_EQ(smooth.front(), pts.front());
+    EXPECT_EQ(smooth.back(), pts.back());
+    EXPECT_EQ(Utils::SmoothCurve(pts, 0.5f).size(), 3u);  // a factor below one counts as one
 }
 
 struct Movers : ::testing::Test {
@@ -70,6 +83,19 @@ TEST_F(Movers, APathMoveEndsOnTheRouteEndAndALoopGoesOnFromThere)
     EXPECT_NEAR(a.transform().position().x, -8, 1e-4);
     EXPECT_NEAR(a.transform().position().y, 6, 1e-4);
     EXPECT_EQ(PathLoader::Load("Missing"), nullptr);
+    // A route of one place ends on it at once rather than never.
+    PathLoader::Put(SpawnWayPoints("Dot", {{5, 5, 0}}));
+    auto& d = world.CreateObject("dot");
+    d.transform().SetPosition({1, 2, 0});
+    int dotEnds = 0;
+    d.AddComponent<PathMove>().Move([&] { ++dotEnds; }, "Dot", 7, 0, false, true);
+    world.StepFrames(3);
+    EXPECT_EQ(dotEnds, 1);
+    EXPECT_EQ(d.transform().position(), (Vec3{1, 2, 0}));
+    // A move along a route that is not there does not claim to be moving.
+    auto& lost = world.CreateObject("lost").AddComponent<PathMove>();
+    lost.Move({}, "Missing", 7, 0, false, false);
+    EXPECT_FALSE(lost.Moving());
 }
 
 TEST_F(Movers, AStraightMoveOfTenUnitsAtFiveArrivesInAboutTwoSecondsExactlyOnTarget)
@@ -83,6 +109,15 @@ TEST_F(Movers, AStraightMoveOfTenUnitsAtFiveArrivesInAboutTwoSecondsExactlyOnTar
     EXPECT_TRUE(arrived);
     EXPECT_EQ(o.transform().position(), (Vec3{6, 8, 0}));
     EXPECT_NEAR(o.transform().localEulerAngles.z, 53.13f, 0.01);
+
+    // Sent to where it already stands, it arrives on the first frame instead of never.
+    auto& still = world.CreateObject("still");
+    still.transform().SetPosition({2, 3, 0});
+    int stillArrived = 0;
+    still.AddComponent<StraightMove>().Move([&] { ++stillArrived; }, {2, 3, 0}, 5, 0, false, false);
+    world.StepFrames(3);
+    EXPECT_EQ(stillArrived, 1);
+    EXPECT_EQ(still.transform().position(), (Vec3{2, 3, 0}));
 }
 
 }  // namespace
