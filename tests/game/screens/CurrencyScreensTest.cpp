@@ -2,6 +2,7 @@
 // root with the shipped tables and packages (the server-side paths are in the integration tests).
 #include "CurrencyScreensFixture.h"
 
+#include "game/core/ConfirmUIData.h"
 #include "game/level/GameManager.h"
 #include "game/localisation/LanguageData.h"
 #include "game/playerdata/CoinInfo.h"
@@ -220,6 +221,7 @@ struct LanguageCase {
     const char* symbol;
     int country;
     const char* title;
+    const char* ok;  // the confirm dialog's button
 };
 
 class CurrencyScreensByLanguage : public CurrencyScreens, public ::testing::WithParamInterface<LanguageCase> {
@@ -257,12 +259,24 @@ TEST_P(CurrencyScreensByLanguage, TheWalletShowsTheBalanceInTheLanguagesCashForm
     }
 }
 
+// The dialog that tells of a failed or finished money request (and of a lost connection).
+TEST_P(CurrencyScreensByLanguage, TheConfirmDialogsButtonSpeaksThePlayersLanguage)
+{
+    UIManager::Instance().OpenUI<ConfirmUI_UIView>(ConfirmUIData{nullptr, false, "big", "small"});
+    world.StepSeconds(0.5);
+    auto* dialog = dynamic_cast<Menu::GUI_ConfirmCom*>(UIManager::Instance().GetUI<ConfirmUI_UIView>()->MainCom()->GetChild("MainUI"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_OkBtn->GetChild("ThemeText")->text(), GetParam().ok);
+    for (const std::string& line : logLines)
+        EXPECT_EQ(line.find("no localisation key"), std::string::npos) << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(FiveLanguages, CurrencyScreensByLanguage,
-                         ::testing::Values(LanguageCase{"en_US", "20", "$", 0, "My Wallet"},
-                                           LanguageCase{"in_ID", "200000", "Rp", 4, "Dompetku"},
-                                           LanguageCase{"ja_JP", "2000", "¥", 1, "ウォレット"},
-                                           LanguageCase{"ko_KR", "20000", "₩", 2, "내 지갑"},
-                                           LanguageCase{"ru_RU", "1500", "руб.", 3, "Мой кошелёк"}),
+                         ::testing::Values(LanguageCase{"en_US", "20", "$", 0, "My Wallet", "OK"},
+                                           LanguageCase{"in_ID", "200000", "Rp", 4, "Dompetku", "Oke"},
+                                           LanguageCase{"ja_JP", "2000", "¥", 1, "ウォレット", "OK"},
+                                           LanguageCase{"ko_KR", "20000", "₩", 2, "내 지갑", "확인"},
+                                           LanguageCase{"ru_RU", "1500", "руб.", 3, "Мой кошелёк", "ОК"}),
                          [](const auto& info) { return std::string(info.param.lang); });
 
 // The top bar's currency widget shows the picture of the currency it is in, cash or coins, and
