@@ -81,6 +81,9 @@ void UIHelper::SetCoinCom(uikit::GComponent* widget, int32_t mode)
             addBtn->onClick.Clear();
     } else {
         RollNumber(dynamic_cast<uikit::GTextField*>(widget->GetChild("Number")), pd.coinInfo().CoinsNum(), "{0:f0}");
+        // The one picture loader shows either currency: a widget that showed cash gets its coin back.
+        if (auto* icon = dynamic_cast<uikit::GLoader*>(widget->GetChild("icon")))
+            icon->SetURL(uikit::UIPackage::GetItemURL("GameStage", "CoinIcon"));
         if (gameMode)
             gameMode->SetSelectedIndex(1);
         auto openShop = [] { ModelViews::Get().OpenShop(); };
