@@ -23,9 +23,28 @@ const std::array<std::string_view, 9> kPaths = {
     "/connect/strength/adv", "/connect/reward", "/connect/goods/20", "/connect/adi",
 };
 
-// Wheel slots: cents and weight out of 100.
-constexpr std::array<WheelPrize, 8> kSlots = {{{0, 10}, {1, 20}, {2, 50}, {3, 10}, {4, 100}, {5, 20}, {6, 5}, {7, 200}}};
-constexpr std::array<int, 8> kWeights = {25, 20, 10, 25, 5, 10, 4, 1};
+// Wheel slots in the order the wheel shows them (the lottery table of the game: slot Index + 1),
+// and each one's weight out of 100. What the wheel stops on is what the player gets.
+constexpr int32_t kCash = 2, kEnergy = 4;
+constexpr std::array<WheelPrize, 8> kSlots = {{{0, kCash, 10},
+                                               {1, kEnergy, 2},
+                                               {2, kCash, 50},
+                                               {3, kEnergy, 5},
+                                               {4, kCash, 20},
+                                               {5, kEnergy, 1},
+                                               {6, kCash, 100},
+                                               {7, kEnergy, 3}}};
+constexpr std::array<int, 8> kWeights = {30, 20, 8, 5, 20, 12, 2, 3};
+
+// The kind of the account's drawn prize. A record drawn before the wheel gave energy (its amount
+// then differs from its slot's) was shown as cash and stays cash.
+int32_t PrizeType(const Account& a)
+{
+    if (a.spinIndex < 0 || a.spinIndex >= static_cast<int32_t>(kSlots.size()))
+        return kCash;
+    const WheelPrize& slot = kSlots[static_cast<size_t>(a.spinIndex)];
+    return slot.type == kEnergy && slot.amount == a.spinAmount ? kEnergy : kCash;
+}
 
 const json& Field(const json& j, const char* name)
 {
@@ -339,7 +358,7 @@ std::string Service::WheelJson(const Account& a) const
         .Int("Id", a.spinId)
         .Int("This", a.spinLeft)
         .Int("Amount", a.spinAmount)
-        .Int("Type", 2)
+        .Int("Type", PrizeType(a))
         .Int("Multiple", 1)
         .Int("Index", a.spinIndex)
         .Done();
@@ -481,7 +500,10 @@ Reply Service::WithAccount(StoreTx& tx, const Request& r, int64_t now)
         } else if (p == "/connect/spin") {
             if (a.spinLeft < 1 || a.spinId == 0 || Int32Field(r.fields, "RewardId") != a.spinId)
                 throw Refusal{409, "stale wheel record"};
-            a.usd = static_cast<int32_t>(std::min<int64_t>(int64_t{a.usd} + a.spinAmount, INT32_MAX));
+            if (PrizeType(a) == kEnergy)
+                SetStrength(a, int64_t{a.strength} + a.spinAmount, now);
+            else
+                a.usd = static_cast<int32_t>(std::min<int64_t>(int64_t{a.usd} + a.spinAmount, INT32_MAX));
             --a.spinLeft;
             NewWheelRecord(a);
             answer = JsonOut()

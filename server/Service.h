@@ -64,7 +64,7 @@ struct LevelReward {
     int32_t Next;
 };
 struct WheelPrize {
-    int32_t index, amount;
+    int32_t index, type, amount;  // type 2: cents, 4: energy points
 };
 
 class Service {
@@ -73,7 +73,8 @@ public:
 
     // The level-reward schedule: which level pays what, and the next level that pays cash.
     static LevelReward RewardFor(int32_t level);
-    // The wheel's eight slots (cents) and how often each is drawn.
+    // The wheel's eight slots, as the game's lottery table shows them (a slot without cash gives
+    // energy), and how often each is drawn.
     static const WheelPrize* WheelSlots();
     static int32_t Day(int64_t ms) { return static_cast<int32_t>(ms / 86400000); }
 

@@ -248,6 +248,7 @@ bool Driver::PlayOne(int index, bool last)
     int endScore = 0;
     GameSettlementEnum endKind = GameSettlementEnum::Lose_TimeDown;
     bool settled = false;
+    bool noEnergyAfter = false;
     for (;;) {
         LevelEndSeen seen;
         seen.goHome = last;
@@ -266,10 +267,15 @@ bool Driver::PlayOne(int index, bool last)
                 endShot = true;
             }
             answer = AnswerEndOfLevel(seen);
-            return answer != EndAnswer::Waiting;
+            // The way on (next level, replay) found no energy: the energy screen stands over
+            // the settlement and nothing more happens by itself.
+            noEnergyAfter = seen.settlementsAsked > 0 && ui.OpenCount("GetFrequencyUI_UIView") > energyScreens;
+            return answer != EndAnswer::Waiting || noEnergyAfter;
         };
         if (!RunUntil(answered, "the end of level " + std::to_string(level), 300))
             return false;
+        if (noEnergyAfter)
+            break;
         if (answer != EndAnswer::Revived) {
             nextLevelRunning = answer == EndAnswer::NextLevelStarted;
             break;
@@ -288,6 +294,9 @@ bool Driver::PlayOne(int index, bool last)
     (result.won ? won : lost) += 1;
     std::printf("%s\n", result.Line().c_str());
     std::fflush(stdout);
+    if (noEnergyAfter)
+        return Fail("no energy left to start level " + std::to_string(pd.GetPlayerLevel()) +
+                    " (the energy screen was asked for)");
     return true;
 }
 

@@ -174,3 +174,20 @@ TEST_F(SessionRun, APlayerOnTheLastLevelIsToldMoreLevelsAreComing)
     EXPECT_NE(game.Output().find("the main menu shows level " + std::to_string(levels)), std::string::npos) << game.Output();
     EXPECT_NE(game.Output().find("the menu says: More levels coming soon..."), std::string::npos) << game.Output();
 }
+
+TEST_F(SessionRun, WhenTheEnergyRunsOutOnTheWayOnTheLevelIsCountedAndTheSessionSaysWhy)
+{
+    DevServer server(config, {"--max-strength", "1"});
+    ASSERT_TRUE(server.Start());
+    Game game(config, data, {"--autoplay", "--session", "10"});
+    EXPECT_EQ(game.Wait(), 1);
+    const std::string out = game.Output();
+    // The last level played is reported as won, then the settlement's way on finds no energy.
+    static const std::regex lastWon("level (\\d+) won[^\\n]*\\n(?:[^\\n]*\\n)*?[^\\n]*no energy left to start level (\\d+) "
+                                    "\\(the energy screen was asked for\\)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, lastWon)) << out;
+    EXPECT_EQ(std::stoi(m[2]), std::stoi(m[1]) + 1) << out;
+    EXPECT_EQ(out.find("gave up waiting"), std::string::npos) << out;
+    EXPECT_EQ(ServerAccount(config).level, std::stoi(m[2])) << "the won level is the server's too";
+}

@@ -234,11 +234,14 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     EXPECT_EQ(UserInfo::Usd, 2050);
     EXPECT_EQ(UserInfo::passRewardInfo.This, 4);
 
-    // The wheel: the claimed prize is added, the next record replaces it.
+    // The wheel: the claimed prize is added (cents, or energy in the answer's "Strength"), the
+    // next record replaces it.
     ASSERT_TRUE(UserInfo::wheelRewardInfo);
     const UserInfo::WheelRewardInfo claimed = *UserInfo::wheelRewardInfo;
+    const int32_t beforeSpin = UserInfo::Strength;
     ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().ClaimWheelReward(s, e); }));
-    EXPECT_EQ(UserInfo::Usd, 2050 + claimed.Amount);
+    EXPECT_EQ(UserInfo::Usd, 2050 + (claimed.Type == 2 ? claimed.Amount : 0));
+    EXPECT_EQ(UserInfo::Strength, beforeSpin + (claimed.Type == 2 ? 0 : claimed.Amount));
     ASSERT_TRUE(UserInfo::wheelRewardInfo);
     EXPECT_EQ(UserInfo::wheelRewardInfo->This, 9);
     EXPECT_NE(UserInfo::wheelRewardInfo->Id, claimed.Id);
@@ -248,7 +251,7 @@ TEST_F(NetIntegration, PlayingChangesTheServerAndTheAccountRecordAlike)
     // Advert energy.
     ASSERT_TRUE(g.Run([&](auto s, auto e) { g.net().WatchVideoAddStrength(s, e); }));
     EXPECT_EQ(UserInfo::DailyADStrength, 4);
-    EXPECT_EQ(UserInfo::Strength, 6);
+    EXPECT_EQ(UserInfo::Strength, 6 + (claimed.Type == 2 ? 0 : claimed.Amount));
     EXPECT_EQ(json::parse(g.LastTo("/connect/strength/adv")->body)["Avth"], 5);
 
     // A withdrawal without an account company: seven fields.
@@ -407,14 +410,17 @@ TEST_F(LostAnswers, AnOperationWhoseAnswerWasLostIsAppliedOnceAndSucceedsOnItsRe
     EXPECT_EQ(UserInfo::Usd, 2050);
     EXPECT_EQ(Query("usd"), 2050);
 
-    // The wheel prize.
+    // The wheel prize: cents or energy, whichever slot was drawn.
     ASSERT_TRUE(UserInfo::wheelRewardInfo);
     const auto claimed = *UserInfo::wheelRewardInfo;
+    const int32_t cash = claimed.Type == 2 ? claimed.Amount : 0, energy = claimed.Type == 2 ? 0 : claimed.Amount;
     g.net().ClaimWheelReward(s, e);
     ASSERT_TRUE(g.StepUntil([&] { return ok == 4; }, 15));
     EXPECT_EQ(proxy->Lost(), 3);
-    EXPECT_EQ(UserInfo::Usd, 2050 + claimed.Amount);
-    EXPECT_EQ(Query("usd"), 2050 + claimed.Amount);
+    EXPECT_EQ(UserInfo::Usd, 2050 + cash);
+    EXPECT_EQ(Query("usd"), 2050 + cash);
+    EXPECT_EQ(UserInfo::Strength, 4 + energy);
+    EXPECT_EQ(Query("strength"), 4 + energy);
     EXPECT_EQ(Query("spin_left"), 9);
     ASSERT_TRUE(UserInfo::wheelRewardInfo);
     EXPECT_EQ(UserInfo::wheelRewardInfo->This, 9);

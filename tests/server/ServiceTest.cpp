@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -254,21 +255,25 @@ TEST_P(ServiceTest, AdvertEnergyAndTheWheelAreCountedPerDay)
     EXPECT_EQ(State(token)["Strength"], 15);
 
     json s = State(token);
-    int usd = s["Usd"];
+    int usd = s["Usd"], strength = s["Strength"];
     std::set<int> ids;
     for (int left = 10; left >= 1; --left) {
         json w = s["SpinRwd"];
         ASSERT_TRUE(w.is_object());
         EXPECT_EQ(w["This"], left);
-        EXPECT_EQ(w["Amount"], Service::WheelSlots()[w["Index"].get<int>()].amount);
+        const WheelPrize& slot = Service::WheelSlots()[w["Index"].get<int>()];
+        EXPECT_EQ(w["Amount"], slot.amount);
+        EXPECT_EQ(w["Type"], slot.type);
         EXPECT_TRUE(ids.insert(w["Id"].get<int>()).second);
         Reply r = Call("/connect/spin", {{"RewardId", w["Id"].get<int32_t>()}}, token);
         ASSERT_EQ(r.status, 200) << r.body;
         json a = json::parse(r.body);
         EXPECT_EQ(a["Rwd"].is_null(), left == 1);
-        usd += w["Amount"].get<int>();
+        (slot.type == 2 ? usd : strength) += w["Amount"].get<int>();
+        EXPECT_EQ(a["Strength"], strength);  // an energy prize arrives in the answer
         s = State(token);
         EXPECT_EQ(s["Usd"], usd);
+        EXPECT_EQ(s["Strength"], strength);
         EXPECT_EQ(Call("/connect/spin", {{"RewardId", w["Id"].get<int32_t>()}}, token).status, 409);
     }
     EXPECT_TRUE(s["SpinRwd"].is_null());
@@ -278,6 +283,31 @@ TEST_P(ServiceTest, AdvertEnergyAndTheWheelAreCountedPerDay)
     EXPECT_EQ(s["DailyADStrength"], 5);
     EXPECT_EQ(s["Dayth"], 2);
     EXPECT_EQ(s["Days"], 2);
+}
+
+// The wheel stops on the slot the server drew, and the game draws each slot from its lottery
+// table: the prize paid must be the prize shown.
+TEST(WheelSlots, PayWhatTheGamesLotteryTableShows)
+{
+    std::ifstream in(VOSSIK_LOTTERY_TABLE);
+    ASSERT_TRUE(in) << VOSSIK_LOTTERY_TABLE;
+    const json table = json::parse(in).at("data");
+    ASSERT_EQ(table.size(), 8u);
+    for (const json& rec : table) {
+        const int id = rec.at("id");
+        ASSERT_GE(id, 1);
+        ASSERT_LE(id, 8);
+        const WheelPrize& slot = Service::WheelSlots()[id - 1];
+        EXPECT_EQ(slot.index, id - 1);
+        const int cash = rec.at("cash");
+        if (cash > 0) {
+            EXPECT_EQ(slot.type, 2) << "slot " << id;
+            EXPECT_EQ(slot.amount, cash) << "slot " << id;
+        } else {
+            EXPECT_EQ(slot.type, 4) << "slot " << id;
+            EXPECT_EQ(slot.amount, rec.at("strength").get<int>()) << "slot " << id;
+        }
+    }
 }
 
 TEST_P(ServiceTest, AWithdrawalDebitsOnceAndRecordsIt)

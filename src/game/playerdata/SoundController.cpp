@@ -118,6 +118,9 @@ engine::Routine SoundController::ReturnAfter(engine::Handle<engine::AudioSource>
     auto it = tickets.find(s);
     if (it == tickets.end() || it->second != ticket)
         co_return;  // already returned (and maybe handed out again)
+    // Back in the pool the player is silent: a clip that started late still has its tail to
+    // play, and deactivating the player's object does not end its channel.
+    s->Stop();
     ReturnToPool(s);
 }
 

@@ -3,7 +3,7 @@
 #include "engine/World.h"
 #include "engine/particles/Particles.h"
 #include "game/core/GameConfig.h"
-#include "game/infra/AssetBundleManager.h"
+#include "game/infra/ResourceManager.h"
 #include "game/infra/Dbg.h"
 #include "uikit/GComponent.h"
 #include "uikit/GImage.h"
@@ -28,7 +28,7 @@ bool LoadModelEffect(uikit::GComponent& holder, const std::string& modelName)
         Dbg::LogError("LoadModel_Effect: " + holder.name + " has no graph to host " + modelName);
         return false;
     }
-    auto model = AssetBundleManager::Instance().LoadGameRes<engine::EffectModel>(GameConfig::AB_effects, modelName);
+    auto model = ResourceManager::LoadResource<engine::EffectModel>(GameConfig::AB_effects, modelName);
     if (!model) {
         Dbg::LogError("LoadModel_Effect: no effect model " + modelName);
         return false;

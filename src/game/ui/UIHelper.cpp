@@ -8,7 +8,7 @@
 #include "engine/particles/Particles.h"
 #include "game/core/GameConfig.h"
 #include "game/core/ModelViews.h"
-#include "game/infra/AssetBundleManager.h"
+#include "game/infra/ResourceManager.h"
 #include "game/infra/Dbg.h"
 #include "game/localisation/LanguageData.h"
 #include "game/net/UserInfo.h"
@@ -26,10 +26,11 @@
 #include "uikit/UIPackage.h"
 
 namespace {
-// The default model maker: the model of that name from the "effects" pack, playing at once.
+// The default model maker: the model of that name in the folder "effects" (the built-in store,
+// then the effects pack; not cached), playing at once.
 engine::GameObject* LoadEffectsPackModel(const std::string& modelName)
 {
-    auto model = AssetBundleManager::Instance().LoadGameRes<engine::EffectModel>(GameConfig::AB_effects, modelName);
+    auto model = ResourceManager::LoadResource<engine::EffectModel>(GameConfig::AB_effects, modelName);
     if (!model)
         return nullptr;
     engine::GameObject& obj = engine::World::Current().CreateObject(modelName);
@@ -80,6 +81,9 @@ void UIHelper::SetCoinCom(uikit::GComponent* widget, int32_t mode)
             addBtn->onClick.Clear();
     } else {
         RollNumber(dynamic_cast<uikit::GTextField*>(widget->GetChild("Number")), pd.coinInfo().CoinsNum(), "{0:f0}");
+        // The one picture loader shows either currency: a widget that showed cash gets its coin back.
+        if (auto* icon = dynamic_cast<uikit::GLoader*>(widget->GetChild("icon")))
+            icon->SetURL(uikit::UIPackage::GetItemURL("GameStage", "CoinIcon"));
         if (gameMode)
             gameMode->SetSelectedIndex(1);
         auto openShop = [] { ModelViews::Get().OpenShop(); };

@@ -13,8 +13,10 @@ protected:
             {"id": 1, "filePath": "bgm", "delayTime": 0},
             {"id": 2, "filePath": "click", "delayTime": 0},
             {"id": 3, "filePath": "tap", "delayTime": 0.5},
+            {"id": 5, "filePath": "stars", "delayTime": 0.2},
             {"id": 10, "filePath": "coin", "delayTime": 0}])");
         LoadPacks({{"sounds", {{"bgm.wav", Wav(2.0f)}, {"click.wav", Wav(0.1f)}, {"tap.wav", Wav(0.3f)},
+                               {"stars.wav", Wav(0.5f)},
                                {"coin.wav", Wav(0.4f)}}}});
         ASSERT_TRUE(AssetBundleManager::Instance().IsInited());
     }
@@ -75,6 +77,18 @@ TEST_F(Sound, AnEffectReturnsToThePoolWhenItsLengthHasPassedSinceTheCallEvenIfSt
     EXPECT_FALSE(tap->gameObject().activeSelf());
     EXPECT_EQ(sc().soundPool().CountInactive(), sc().soundPool().CountAll());
     EXPECT_EQ(engine::AudioSystem::StartedCount(), started);  // returned before it ever sounded
+}
+
+TEST_F(Sound, ADelayedEffectStillSoundingFallsSilentWhenItGoesBackToThePool)
+{
+    engine::AudioSource* stars = sc().PlaySound(SoundType::PassLevel);  // starts at 0.2 s, 0.5 s long
+    ASSERT_TRUE(stars);
+    world->StepSeconds(0.3);
+    EXPECT_TRUE(stars->isPlaying());
+    world->StepSeconds(0.25);  // 0.55 s since the call: back in the pool with 0.15 s of clip unplayed
+    EXPECT_TRUE(sc().playingSources().empty());
+    EXPECT_FALSE(stars->gameObject().activeSelf());
+    EXPECT_FALSE(stars->isPlaying());
 }
 
 TEST_F(Sound, AStoppedPlayerHandedOutAgainIsNotTakenBackByTheOldTimer)

@@ -2,10 +2,13 @@
 // root with the shipped tables and packages (the server-side paths are in the integration tests).
 #include "CurrencyScreensFixture.h"
 
+#include "game/core/ConfirmUIData.h"
 #include "game/level/GameManager.h"
 #include "game/localisation/LanguageData.h"
 #include "game/playerdata/CoinInfo.h"
 #include "game/playerdata/PlayerPropInfo.h"
+#include "game/ui/UIHelper.h"
+#include "uikit/GLoader.h"
 #include "uikit/UIPackage.h"
 
 using namespace screenstest;
@@ -218,6 +221,7 @@ struct LanguageCase {
     const char* symbol;
     int country;
     const char* title;
+    const char* ok;  // the confirm dialog's button
 };
 
 class CurrencyScreensByLanguage : public CurrencyScreens, public ::testing::WithParamInterface<LanguageCase> {
@@ -255,10 +259,48 @@ TEST_P(CurrencyScreensByLanguage, TheWalletShowsTheBalanceInTheLanguagesCashForm
     }
 }
 
+// The dialog that tells of a failed or finished money request (and of a lost connection).
+TEST_P(CurrencyScreensByLanguage, TheConfirmDialogsButtonSpeaksThePlayersLanguage)
+{
+    UIManager::Instance().OpenUI<ConfirmUI_UIView>(ConfirmUIData{nullptr, false, "big", "small"});
+    world.StepSeconds(0.5);
+    auto* dialog = dynamic_cast<Menu::GUI_ConfirmCom*>(UIManager::Instance().GetUI<ConfirmUI_UIView>()->MainCom()->GetChild("MainUI"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_OkBtn->GetChild("ThemeText")->text(), GetParam().ok);
+    for (const std::string& line : logLines)
+        EXPECT_EQ(line.find("no localisation key"), std::string::npos) << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(FiveLanguages, CurrencyScreensByLanguage,
-                         ::testing::Values(LanguageCase{"en_US", "20", "$", 0, "My Wallet"},
-                                           LanguageCase{"in_ID", "200000", "Rp", 4, "Dompetku"},
-                                           LanguageCase{"ja_JP", "2000", "¥", 1, "ウォレット"},
-                                           LanguageCase{"ko_KR", "20000", "₩", 2, "내 지갑"},
-                                           LanguageCase{"ru_RU", "1500", "руб.", 3, "Мой кошелёк"}),
+                         ::testing::Values(LanguageCase{"en_US", "20", "$", 0, "My Wallet", "OK"},
+                                           LanguageCase{"in_ID", "200000", "Rp", 4, "Dompetku", "Oke"},
+                                           LanguageCase{"ja_JP", "2000", "¥", 1, "ウォレット", "OK"},
+                                           LanguageCase{"ko_KR", "20000", "₩", 2, "내 지갑", "확인"},
+                                           LanguageCase{"ru_RU", "1500", "руб.", 3, "Мой кошелёк", "ОК"}),
                          [](const auto& info) { return std::string(info.param.lang); });
+
+// The top bar's currency widget shows the picture of the currency it is in, cash or coins, and
+// filling it leaves nothing in the error log (a cash player refreshes it on every money change).
+TEST_F(CurrencyScreens, TheCurrencyWidgetShowsItsCurrencyPictureInEitherMode)
+{
+    auto& widget = dynamic_cast<uikit::GComponent&>(
+        uikit::GRoot::Instance().AddChild(uikit::UIPackage::CreateObject("GameStage", "GoldCom")));
+    auto* icon = dynamic_cast<uikit::GLoader*>(widget.GetChild("icon"));
+    ASSERT_NE(icon, nullptr);
+    struct Case {
+        int32_t mode;
+        const char* package;
+        const char* picture;
+    };
+    // Cash, back to coins, and cash again: each fill sets the picture of its own currency.
+    for (const Case& c : {Case{0, "Menu", "现金"}, Case{1, "GameStage", "CoinIcon"}, Case{0, "Menu", "现金"}}) {
+        SCOPED_TRACE(c.mode);
+        logLines.clear();
+        UIHelper::SetCoinCom(&widget, c.mode);
+        world.StepSeconds(0.3);
+        EXPECT_TRUE(icon->InternalVisible());
+        EXPECT_EQ(icon->url(), uikit::UIPackage::GetItemURL(c.package, c.picture));
+        for (const std::string& line : logLines)
+            EXPECT_EQ(line.find("no localisation key"), std::string::npos) << line;
+    }
+}

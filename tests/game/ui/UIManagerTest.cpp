@@ -1,9 +1,14 @@
+#include <algorithm>
 #include <stdexcept>
+
+#include <unistd.h>
 
 #include "UiTestFixture.h"
 #include "game/infra/Messenger.h"
 #include "game/infra/MsgDefine.h"
+#include "game/infra/ResourceManager.h"
 #include "game/ui/UIHelper.h"
+#include "uikit/GImage.h"
 #include "uikit/GText.h"
 #include "uikit/Transition.h"
 
@@ -216,6 +221,31 @@ TEST(UIHelper, TheNumberRollTakesAFifthOfASecondOfRealTime)
     EXPECT_LT(mid, 20);
     f.world.StepSeconds(0.15);
     EXPECT_EQ(field.text(), "20");
+}
+
+TEST(UIHelper, AParticleModelComesFromTheResourceStoreBeforeThePacksAndAMissingOneIsLogged)
+{
+    UiGameFixture f;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vossik-ui-effects-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "effects");
+    std::ofstream(dir / "effects" / "Spark.effect.json") << R"({"emitters":[{"rate":3}]})";
+    engine::ResourceStore::SetRoot(dir.string());
+    ResourceManager::ClearCache();
+
+    uikit::GComponent holder, empty;
+    holder.AddChild(std::make_unique<uikit::GGraph>());
+    empty.AddChild(std::make_unique<uikit::GGraph>());
+    EXPECT_NE(UIHelper::LoadModel_Effect(&holder, "Spark", {}, 0), nullptr);  // no pack is loaded
+    EXPECT_EQ(UIHelper::LoadModel_Effect(&empty, "Nowhere", {}, 0), nullptr);
+    EXPECT_EQ(std::count_if(f.lines.begin(), f.lines.end(),
+                            [](const std::string& l) { return l.find("Resource not found effects/Nowhere") !=
+                                                              std::string::npos; }),
+              1);
+    EXPECT_EQ(ResourceManager::CacheSize(), 0u);  // effect models are not cached
+
+    engine::ResourceStore::SetRoot({});
+    std::filesystem::remove_all(dir);
 }
 
 TEST(UIManager, AViewGoneWithItsManagerHearsNoMoreEvents)
