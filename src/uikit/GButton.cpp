@@ -68,9 +68,9 @@ void GButton::SetSelected(bool v)
 void GButton::ConstructExtension()
 {
     opaque = true;
-    if (!packageItem || !packageItem->spec)
+    if (!packageItem || !packageItem->desc)
         return;
-    const auto& a = packageItem->spec->extAttrs;
+    const auto& a = packageItem->desc->extAttrs;
     auto m = a.Get("mode", "common");
     mode = m == "check" ? ButtonMode::Check : m == "radio" ? ButtonMode::Radio : ButtonMode::Common;
     sound = a.Get("sound");

@@ -275,12 +275,12 @@ void GComponent::HandleSizeChanged()
             children[i]->rel->OnParentResized(dw, dh);
 }
 
-void GComponent::SetupBeforeAdd(const ObjectSpec& spec)
+void GComponent::SetupBeforeAdd(const ObjectDesc& desc)
 {
-    GObject::SetupBeforeAdd(spec);
+    GObject::SetupBeforeAdd(desc);
     if (packageItem)
         sourceSize = {packageItem->width, packageItem->height};
-    const auto& a = spec.attrs;
+    const auto& a = desc.attrs;
     if (a.Has("title"))
         SetText(a.Get("title"));
     if (a.Has("icon"))
@@ -313,9 +313,9 @@ void GComponent::SetupBeforeAdd(const ObjectSpec& spec)
 }
 
 namespace {
-std::unique_ptr<GObject> NewChild(const ObjectSpec& spec, const UIPackage* pkgOwner)
+std::unique_ptr<GObject> NewChild(const ObjectDesc& desc, const UIPackage* pkgOwner)
 {
-    const std::string& tag = spec.tag;
+    const std::string& tag = desc.tag;
     if (tag == "image")
         return std::make_unique<GImage>();
     if (tag == "graph")
@@ -333,12 +333,12 @@ std::unique_ptr<GObject> NewChild(const ObjectSpec& spec, const UIPackage* pkgOw
     if (tag == "list")
         return std::make_unique<GList>();
     if (tag == "component") {
-        std::string pkgName = spec.attrs.Get("pkg");
+        std::string pkgName = desc.attrs.Get("pkg");
         const UIPackage* p = pkgName.empty() ? pkgOwner : UIPackage::GetByName(pkgName);
-        const PackageItem* item = p ? p->GetItemByName(spec.attrs.Get("src")) : nullptr;
+        const PackageItem* item = p ? p->GetItemByName(desc.attrs.Get("src")) : nullptr;
         if (!item || item->type != pkg::ItemType::Component) {
-            engine::Log::Error("uikit: " + spec.attrs.file + ":" + std::to_string(spec.line) + ": cannot create \"" +
-                               spec.attrs.Get("src") + "\"" + (p ? "" : " (package " + pkgName + " is not loaded)"));
+            engine::Log::Error("uikit: " + desc.attrs.file + ":" + std::to_string(desc.line) + ": cannot create \"" +
+                               desc.attrs.Get("src") + "\"" + (p ? "" : " (package " + pkgName + " is not loaded)"));
             return std::make_unique<GComponent>();
         }
         return UIPackage::CreateFromItem(*item);
@@ -349,9 +349,9 @@ std::unique_ptr<GObject> NewChild(const ObjectSpec& spec, const UIPackage* pkgOw
 
 void GComponent::ConstructFromResource()
 {
-    if (!packageItem || !packageItem->spec)
+    if (!packageItem || !packageItem->desc)
         return;
-    const pkg::ItemSpec& s = *packageItem->spec;
+    const pkg::ItemDesc& s = *packageItem->desc;
     building = true;
     SetSize(s.width, s.height);
     sourceSize = initSize = {s.width, s.height};

@@ -76,7 +76,7 @@ public:
     void SetGrayed(bool v) override;
 
     // A child instance's own settings: title, icon, selected, value, max, controller pages.
-    void SetupBeforeAdd(const ObjectSpec& spec) override;
+    void SetupBeforeAdd(const ObjectDesc& desc) override;
 
     // Builds the component from its package item (children, controllers, transitions),
     // then calls ConstructExtension and OnConstruct.

@@ -23,7 +23,7 @@ public:
     void SetImageURL(const std::string& url);
     ImageStyle style;
 
-    void SetupBeforeAdd(const ObjectSpec& spec) override;
+    void SetupBeforeAdd(const ObjectDesc& desc) override;
     void DrawSelf(Renderer2D& r, const Affine& m, float alpha, bool grayed) const override;
 };
 
@@ -43,7 +43,7 @@ public:
     engine::Vec3 nativeOffset;  // added to the graph's position (z: depth)
     void SyncNative() const;
 
-    void SetupBeforeAdd(const ObjectSpec& spec) override;
+    void SetupBeforeAdd(const ObjectDesc& desc) override;
     void DrawSelf(Renderer2D& r, const Affine& m, float alpha, bool grayed) const override;
 
 private:

@@ -325,10 +325,10 @@ void GList::ResizeToFit(int itemCount)
         SetSize(w, maxY);
 }
 
-void GList::SetupBeforeAdd(const ObjectSpec& spec)
+void GList::SetupBeforeAdd(const ObjectDesc& desc)
 {
-    GComponent::SetupBeforeAdd(spec);
-    const auto& a = spec.attrs;
+    GComponent::SetupBeforeAdd(desc);
+    const auto& a = desc.attrs;
     auto l = a.Get("layout", "column");
     listLayout = l == "row" ? ListLayout::SingleRow : l == "flow_h" ? ListLayout::FlowHorizontal
                  : l == "flow_v" ? ListLayout::FlowVertical : ListLayout::SingleColumn;
@@ -350,7 +350,7 @@ void GList::SetupBeforeAdd(const ObjectSpec& spec)
     int count = a.Int("items", 0);
     for (int i = 0; i < count; ++i)
         AddItemFromPool();
-    for (auto& li : spec.listItems) {
+    for (auto& li : desc.listItems) {
         std::string p = li.Get("pkg", pkgName);
         auto& item = AddItemFromPool(li.Has("src") ? UIPackage::GetItemURL(p, li.Get("src")) : std::string());
         if (li.Has("name"))

@@ -63,7 +63,7 @@ public:
     void EnsureLayout() const override;
     void SetBoundsChangedFlag() { layoutDirty = true; }
 
-    void SetupBeforeAdd(const ObjectSpec& spec) override;
+    void SetupBeforeAdd(const ObjectDesc& desc) override;
     void OnClicked(EventContext& context) override;
     void DrawSelf(Renderer2D& r, const Affine& m, float alpha, bool grayed) const override;
     const PackageItem* ownerItem = nullptr;  // the component that declares this list

@@ -37,7 +37,7 @@ public:
     // Where the content sits inside the loader (local units).
     engine::Rect ContentRect() const;
 
-    void SetupBeforeAdd(const ObjectSpec& spec) override;
+    void SetupBeforeAdd(const ObjectDesc& desc) override;
     void DrawSelf(Renderer2D& r, const Affine& m, float alpha, bool grayed) const override;
     bool HitTest(engine::Vec2 local) const override;
     void Dispose() override;

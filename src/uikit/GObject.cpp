@@ -385,11 +385,11 @@ float Affine::RotationDegrees() const { return std::atan2(b, a) * 180.0f / std::
 
 namespace uikit {
 
-void GObject::SetupBeforeAdd(const ObjectSpec& spec)
+void GObject::SetupBeforeAdd(const ObjectDesc& desc)
 {
-    const auto& a = spec.attrs;
-    name = spec.name;
-    id = spec.id;
+    const auto& a = desc.attrs;
+    name = desc.name;
+    id = desc.id;
     auto [x, y] = a.Pair("xy", {0, 0});
     if (a.Has("size")) {
         auto [sw, sh] = a.Pair("size");
@@ -413,15 +413,15 @@ void GObject::SetupBeforeAdd(const ObjectSpec& spec)
     sorting = a.Int("sortingOrder", 0);
 }
 
-void GObject::SetupAfterAdd(const ObjectSpec& spec)
+void GObject::SetupAfterAdd(const ObjectDesc& desc)
 {
-    if (auto g = spec.attrs.Get("group"); !g.empty() && parentCom) {
+    if (auto g = desc.attrs.Get("group"); !g.empty() && parentCom) {
         GObject* go = parentCom->GetChildById(g);
         if (!go)
             go = parentCom->GetChild(g);
         SetGroup(dynamic_cast<GGroup*>(go));
     }
-    for (auto& r : spec.relations)
+    for (auto& r : desc.relations)
         for (auto& side : r.sides) {
             RelationType t;
             if (ParseRelation(side, t))
@@ -430,7 +430,7 @@ void GObject::SetupAfterAdd(const ObjectSpec& spec)
     static const std::map<std::string, GearKind> kinds = {{"display", GearKind::Display}, {"xy", GearKind::XY},
         {"size", GearKind::Size}, {"look", GearKind::Look}, {"color", GearKind::Color}, {"text", GearKind::Text},
         {"icon", GearKind::Icon}};
-    for (auto& gs : spec.gears) {
+    for (auto& gs : desc.gears) {
         auto it = kinds.find(gs.type);
         if (it == kinds.end() || !parentCom)
             continue;

@@ -26,9 +26,9 @@ class Relations;
 class GTweener;
 struct PackageItem;
 namespace pkg {
-struct ObjectSpec;
+struct ObjectDesc;
 }
-using pkg::ObjectSpec;
+using pkg::ObjectDesc;
 
 enum class ObjectKind : int { Object = 0, Image = 1, Graph = 2, Text = 3, RichText = 4, Input = 5, Loader = 6,
                               Group = 7, Component = 8, Button = 9, ProgressBar = 10, List = 11 };
@@ -162,8 +162,8 @@ public:
     std::string resourceURL() const;
 
     // Building from package data (the package loader calls these).
-    virtual void SetupBeforeAdd(const ObjectSpec& spec);
-    virtual void SetupAfterAdd(const ObjectSpec& spec);
+    virtual void SetupBeforeAdd(const ObjectDesc& desc);
+    virtual void SetupAfterAdd(const ObjectDesc& desc);
 
     // Drawing (the stage walks the tree). parent maps the parent's space to the root's.
     void Draw(Renderer2D& r, const Affine& parent, float parentAlpha, bool parentGrayed) const;

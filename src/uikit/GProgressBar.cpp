@@ -85,8 +85,8 @@ void GProgressBar::ConstructExtension()
         barMaxHeight = bar->height();
         barStartX = bar->x();
     }
-    if (packageItem && packageItem->spec) {
-        const auto& a = packageItem->spec->extAttrs;
+    if (packageItem && packageItem->desc) {
+        const auto& a = packageItem->desc->extAttrs;
         minValue = a.Float("min", 0);
         maxValue = a.Float("max", 100);
         current = a.Float("value", 50);

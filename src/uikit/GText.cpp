@@ -173,10 +173,10 @@ void GTextField::ApplyAutoSize()
     }
 }
 
-void GTextField::SetupBeforeAdd(const ObjectSpec& spec)
+void GTextField::SetupBeforeAdd(const ObjectDesc& desc)
 {
-    GObject::SetupBeforeAdd(spec);
-    const auto& a = spec.attrs;
+    GObject::SetupBeforeAdd(desc);
+    const auto& a = desc.attrs;
     style.font = a.Get("font", GRoot::defaultFont);
     style.size = a.Float("fontSize", 32);
     style.color = ColorFromRgba(a.Color("color", 0x222222FF));
@@ -328,10 +328,10 @@ void GTextInput::Backspace()
     onChanged.Call();
 }
 
-void GTextInput::SetupBeforeAdd(const ObjectSpec& spec)
+void GTextInput::SetupBeforeAdd(const ObjectDesc& desc)
 {
-    GTextField::SetupBeforeAdd(spec);
-    const auto& a = spec.attrs;
+    GTextField::SetupBeforeAdd(desc);
+    const auto& a = desc.attrs;
     promptText = a.Get("prompt");
     maxLength = a.Int("maxLength", 0);
     password = a.Bool("password");

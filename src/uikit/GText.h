@@ -26,7 +26,7 @@ public:
     // The font size the text is drawn at: the style's, or for a shrinking field the largest one
     // at which the text fits (one line in a single-line field, the wrapped lines otherwise).
     float ShownSize() const;
-    void SetupBeforeAdd(const ObjectSpec& spec) override;
+    void SetupBeforeAdd(const ObjectDesc& desc) override;
     void DrawSelf(Renderer2D& r, const Affine& m, float alpha, bool grayed) const override;
 
 protected:
@@ -76,7 +76,7 @@ public:
     EventListener onChanged;
     EventListener onSubmit;
 
-    void SetupBeforeAdd(const ObjectSpec& spec) override;
+    void SetupBeforeAdd(const ObjectDesc& desc) override;
     void DrawSelf(Renderer2D& r, const Affine& m, float alpha, bool grayed) const override;
     void OnPressUp(bool inside) override;
 

@@ -27,12 +27,12 @@ std::string& RootDir()
 }
 }  // namespace
 
-UIPackage::UIPackage(pkg::PackageSpec s) : spec(std::move(s))
+UIPackage::UIPackage(pkg::PackageDesc s) : desc(std::move(s))
 {
-    for (auto& is : spec.items) {
+    for (auto& is : desc.items) {
         auto item = std::make_unique<PackageItem>();
         item->owner = this;
-        item->spec = &is;
+        item->desc = &is;
         item->id = is.id;
         item->name = is.name;
         item->type = is.type;
@@ -76,16 +76,16 @@ UIPackage* UIPackage::AddPackage(const std::string& resourcePath)
 
 UIPackage* UIPackage::AddPackageFromText(const std::string& text, const std::string& sourceName, const std::string& pictureRoot)
 {
-    pkg::PackageSpec spec;
+    pkg::PackageDesc desc;
     try {
-        spec = pkg::ParseText(text, sourceName);
+        desc = pkg::ParseText(text, sourceName);
     } catch (const pkg::ParseError& e) {
         engine::Log::Error(std::string("uikit: ") + e.what());
         return nullptr;
     }
-    if (UIPackage* existing = GetById(spec.id))
+    if (UIPackage* existing = GetById(desc.id))
         return existing;
-    Registry().push_back(std::make_unique<UIPackage>(std::move(spec)));
+    Registry().push_back(std::make_unique<UIPackage>(std::move(desc)));
     Registry().back()->pictureRoot = pictureRoot;
     return Registry().back().get();
 }

@@ -20,7 +20,7 @@ class UIPackage;
 
 struct PackageItem {
     UIPackage* owner = nullptr;
-    const pkg::ItemSpec* spec = nullptr;
+    const pkg::ItemDesc* desc = nullptr;
     std::string id;
     std::string name;
     pkg::ItemType type = pkg::ItemType::Image;
@@ -70,20 +70,20 @@ public:
     static void SetResourceRoot(const std::string& dir);
     static std::string ResourceRoot();
 
-    const std::string& id() const { return spec.id; }
-    const std::string& name() const { return spec.name; }
+    const std::string& id() const { return desc.id; }
+    const std::string& name() const { return desc.name; }
     const PackageItem* GetItem(const std::string& itemId) const;
     const PackageItem* GetItemByName(const std::string& itemName) const;
     const std::vector<std::unique_ptr<PackageItem>>& Items() const { return items; }
-    const pkg::PackageSpec& Spec() const { return spec; }
+    const pkg::PackageDesc& Desc() const { return desc; }
     // Where the package's pictures are: "res:<folder>" in the resource store, "pack:<name>" in
     // an asset pack; a picture key is this + "/" + the image item's file.
     std::string pictureRoot;
 
-    explicit UIPackage(pkg::PackageSpec spec);
+    explicit UIPackage(pkg::PackageDesc desc);
 
 private:
-    pkg::PackageSpec spec;
+    pkg::PackageDesc desc;
     std::vector<std::unique_ptr<PackageItem>> items;
 };
 

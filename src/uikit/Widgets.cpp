@@ -46,7 +46,7 @@ namespace {
 // An image item's picture and its stand-in shape.
 void ImageFromItem(const PackageItem& item, ImageStyle& s)
 {
-    const auto& a = item.spec->image;
+    const auto& a = item.desc->image;
     s.picture = a.Get("file");
     if (!s.picture.empty() && !item.owner->pictureRoot.empty())
         s.picture = item.owner->pictureRoot + "/" + s.picture;
@@ -110,9 +110,9 @@ void GImage::SetImageURL(const std::string& url)
     style.fillAmount = amount;
 }
 
-void GImage::SetupBeforeAdd(const ObjectSpec& spec)
+void GImage::SetupBeforeAdd(const ObjectDesc& desc)
 {
-    const auto& a = spec.attrs;
+    const auto& a = desc.attrs;
     std::string pkgName = a.Get("pkg");
     const UIPackage* owner = nullptr;
     if (!pkgName.empty())
@@ -125,7 +125,7 @@ void GImage::SetupBeforeAdd(const ObjectSpec& spec)
             ImageFromItem(*item, style);
             SetSize(item->width, item->height);
         }
-    GObject::SetupBeforeAdd(spec);
+    GObject::SetupBeforeAdd(desc);
     if (a.Has("color"))
         style.tint = ColorFromRgba(a.Color("color"));
     style.fillMethod = ParseFillMethod(a.Get("fillMethod", "none"));
@@ -181,10 +181,10 @@ void GGraph::SyncNative() const
     t.localPosition = {p.x + nativeOffset.x, p.y + nativeOffset.y, nativeOffset.z};
 }
 
-void GGraph::SetupBeforeAdd(const ObjectSpec& spec)
+void GGraph::SetupBeforeAdd(const ObjectDesc& desc)
 {
-    GObject::SetupBeforeAdd(spec);
-    const auto& a = spec.attrs;
+    GObject::SetupBeforeAdd(desc);
+    const auto& a = desc.attrs;
     shape.shape = ParseShape(a.Get("shape", "none"));
     shape.fill = ColorFromRgba(a.Color("fill", 0xFFFFFFFF));
     shape.line = ColorFromRgba(a.Color("line", 0));
@@ -328,10 +328,10 @@ void GLoader::HandleSizeChanged()
     Layout();
 }
 
-void GLoader::SetupBeforeAdd(const ObjectSpec& spec)
+void GLoader::SetupBeforeAdd(const ObjectDesc& desc)
 {
-    GObject::SetupBeforeAdd(spec);
-    const auto& a = spec.attrs;
+    GObject::SetupBeforeAdd(desc);
+    const auto& a = desc.attrs;
     static const std::map<std::string, LoaderFill> fills = {{"none", LoaderFill::None}, {"scale", LoaderFill::Scale},
         {"scaleMatchHeight", LoaderFill::ScaleMatchHeight}, {"scaleMatchWidth", LoaderFill::ScaleMatchWidth},
         {"scaleFree", LoaderFill::ScaleFree}, {"scaleNoBorder", LoaderFill::ScaleNoBorder}};

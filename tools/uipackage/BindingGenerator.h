@@ -12,7 +12,7 @@
 namespace uipackage {
 
 // File paths (relative to the bindings folder) and their texts.
-std::vector<std::pair<std::string, std::string>> GenerateBindings(const std::vector<uikit::pkg::PackageSpec>& packages);
+std::vector<std::pair<std::string, std::string>> GenerateBindings(const std::vector<uikit::pkg::PackageDesc>& packages);
 
 // Members of one component in binding order: controllers, children, transitions, with the
 // "_2" rule for repeated names. (name, type) pairs; exposed for tests.
@@ -22,7 +22,7 @@ struct Member {
     std::string type;    // "uikit::GImage"
     int kind;            // 0 controller, 1 child, 2 transition
 };
-std::vector<Member> MembersOf(const uikit::pkg::PackageSpec& pkg, const uikit::pkg::ItemSpec& item,
-                              const std::vector<uikit::pkg::PackageSpec>& all);
+std::vector<Member> MembersOf(const uikit::pkg::PackageDesc& pkg, const uikit::pkg::ItemDesc& item,
+                              const std::vector<uikit::pkg::PackageDesc>& all);
 
 }  // namespace uipackage

@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vossik-uipackage [--bindings DIR] [--stage PACKAGE=DIR]... FILE.xml...\n");
         return 2;
     }
-    std::vector<uikit::pkg::PackageSpec> packages;
+    std::vector<uikit::pkg::PackageDesc> packages;
     try {
         for (auto& f : files) {
             packages.push_back(uikit::pkg::ParseFile(f));
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
                 throw uikit::pkg::ParseError(f, 1, "the package is named \"" + packages.back().name +
                                                        "\" but its file is " + stem + ".xml");
         }
-        std::vector<const uikit::pkg::PackageSpec*> ptrs;
+        std::vector<const uikit::pkg::PackageDesc*> ptrs;
         for (auto& p : packages)
             ptrs.push_back(&p);
         uikit::pkg::CheckReferences(ptrs);

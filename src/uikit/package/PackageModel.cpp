@@ -123,7 +123,7 @@ uint32_t Attrs::Color(const std::string& key, uint32_t def) const
     return c;
 }
 
-const ItemSpec* PackageSpec::ItemById(const std::string& itemId) const
+const ItemDesc* PackageDesc::ItemById(const std::string& itemId) const
 {
     for (auto& i : items)
         if (i.id == itemId)
@@ -131,7 +131,7 @@ const ItemSpec* PackageSpec::ItemById(const std::string& itemId) const
     return nullptr;
 }
 
-const ItemSpec* PackageSpec::ItemByName(const std::string& itemName) const
+const ItemDesc* PackageDesc::ItemByName(const std::string& itemName) const
 {
     for (auto& i : items)
         if (i.name == itemName)
@@ -189,7 +189,7 @@ public:
                 lineStarts.push_back(i + 1);
     }
 
-    PackageSpec Run()
+    PackageDesc Run()
     {
         pugi::xml_document doc;
         auto res = doc.load_buffer(buffer.data(), buffer.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
@@ -198,7 +198,7 @@ public:
         auto root = doc.child("package");
         if (!root || doc.first_child() != root)
             throw ParseError(file, 1, "the root element must be <package>");
-        PackageSpec p;
+        PackageDesc p;
         p.file = file;
         auto a = Read(root, {"id", "name"});
         p.id = Required(a, "id");
@@ -305,9 +305,9 @@ private:
         }
     }
 
-    ItemSpec ReadImageItem(const pugi::xml_node& n)
+    ItemDesc ReadImageItem(const pugi::xml_node& n)
     {
-        ItemSpec item;
+        ItemDesc item;
         item.type = ItemType::Image;
         item.line = Line(n);
         item.image = Read(n, {"id", "name", "size", "file", "color", "shape", "radius", "border", "scale9", "line", "lineSize",
@@ -333,9 +333,9 @@ private:
         return item;
     }
 
-    ItemSpec ReadComponentItem(const pugi::xml_node& n)
+    ItemDesc ReadComponentItem(const pugi::xml_node& n)
     {
-        ItemSpec item;
+        ItemDesc item;
         item.type = ItemType::Component;
         item.line = Line(n);
         item.component = Read(n, {"id", "name", "size", "kind", "opaque", "pivot", "anchor", "designOnly"});
@@ -365,7 +365,7 @@ private:
                 continue;
             std::string tag = c.name();
             if (tag == "controller") {
-                ControllerSpec cs;
+                ControllerDesc cs;
                 auto a = Read(c, {"name", "pages", "selected"});
                 cs.line = a.line;
                 cs.name = Required(a, "name");
@@ -411,7 +411,7 @@ private:
         for (auto& ch : item.children) {
             for (auto& g : ch.gears) {
                 auto it = std::find_if(item.controllers.begin(), item.controllers.end(),
-                                       [&](const ControllerSpec& cs) { return cs.name == g.controller; });
+                                       [&](const ControllerDesc& cs) { return cs.name == g.controller; });
                 if (it == item.controllers.end())
                     throw ParseError(file, g.line, "gear refers to controller \"" + g.controller + "\", which \"" + item.name + "\" does not have");
                 auto checkPage = [&](const std::string& page) {
@@ -430,7 +430,7 @@ private:
             if (!ch.attrs.Get("group").empty()) {
                 auto g = ch.attrs.Get("group");
                 bool found = std::any_of(item.children.begin(), item.children.end(),
-                                         [&](const ObjectSpec& o) { return o.tag == "group" && (o.id == g || o.name == g); });
+                                         [&](const ObjectDesc& o) { return o.tag == "group" && (o.id == g || o.name == g); });
                 if (!found)
                     throw ParseError(file, ch.line, "group \"" + g + "\" is not a group of \"" + item.name + "\"");
             }
@@ -438,7 +438,7 @@ private:
         for (auto& t : item.transitions)
             for (auto& ti : t.items) {
                 if (!ti.target.empty() &&
-                    std::none_of(item.children.begin(), item.children.end(), [&](const ObjectSpec& o) { return o.name == ti.target || o.id == ti.target; }))
+                    std::none_of(item.children.begin(), item.children.end(), [&](const ObjectDesc& o) { return o.name == ti.target || o.id == ti.target; }))
                     throw ParseError(file, ti.line, "transition \"" + t.name + "\" targets \"" + ti.target + "\", which is no child of \"" + item.name + "\"");
                 if (ti.type == "controller") {
                     // target is a child component (its own controllers are checked at run time) or this one
@@ -462,9 +462,9 @@ private:
         return out;
     }
 
-    ObjectSpec ReadObject(const pugi::xml_node& n)
+    ObjectDesc ReadObject(const pugi::xml_node& n)
     {
-        ObjectSpec o;
+        ObjectDesc o;
         o.tag = n.name();
         o.line = Line(n);
         o.attrs = Read(n, kCommon, &kKindAttrs.at(o.tag));
@@ -480,7 +480,7 @@ private:
                 continue;
             std::string tag = c.name();
             if (tag == "relation") {
-                RelationSpec r;
+                RelationDesc r;
                 auto a = Read(c, {"sides"});
                 r.line = a.line;
                 r.sides = Split(Required(a, "sides"));
@@ -489,7 +489,7 @@ private:
                         throw ParseError(file, a.line, "unknown relation side \"" + s + "\"");
                 o.relations.push_back(r);
             } else if (tag == "gear") {
-                GearSpec g;
+                GearDesc g;
                 auto a = Read(c, {"type", "controller", "pages", "default", "tween", "ease"});
                 g.line = a.line;
                 g.type = Required(a, "type");
@@ -545,9 +545,9 @@ private:
             throw ParseError(file, a.line, "gear " + type + " value \"" + v + "\" is malformed");
     }
 
-    TransitionSpec ReadTransition(const pugi::xml_node& n)
+    TransitionDesc ReadTransition(const pugi::xml_node& n)
     {
-        TransitionSpec t;
+        TransitionDesc t;
         auto a = Read(n, {"name", "autoPlay", "autoPlayTimes", "autoPlayDelay"});
         t.line = a.line;
         t.name = Required(a, "name");
@@ -560,7 +560,7 @@ private:
             if (std::string(c.name()) != "item")
                 throw ParseError(file, Line(c), "a transition holds <item> elements only");
             auto ia = Read(c, {"time", "target", "type", "tween", "ease", "from", "to", "value", "label", "label2", "repeat", "yoyo"});
-            TransitionItemSpec it;
+            TransitionItemDesc it;
             it.line = ia.line;
             it.time = ia.Float("time", 0);
             it.target = ia.Get("target");
@@ -617,7 +617,7 @@ private:
             throw ParseError(file, a.line, "transition " + type + " value \"" + v + "\" is malformed");
     }
 
-    void CheckLocalRef(const PackageSpec& p, const ObjectSpec& o)
+    void CheckLocalRef(const PackageDesc& p, const ObjectDesc& o)
     {
         auto check = [&](const std::string& src, const std::string& pkgName, bool wantImage, bool wantComponent) {
             if (src.empty() || (!pkgName.empty() && pkgName != p.name))
@@ -651,12 +651,12 @@ private:
 
 }  // namespace
 
-PackageSpec ParseText(const std::string& text, const std::string& fileName)
+PackageDesc ParseText(const std::string& text, const std::string& fileName)
 {
     return Parser(text, fileName).Run();
 }
 
-PackageSpec ParseFile(const std::string& path)
+PackageDesc ParseFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -666,9 +666,9 @@ PackageSpec ParseFile(const std::string& path)
     return ParseText(ss.str(), path);
 }
 
-void CheckReferences(const std::vector<const PackageSpec*>& packages)
+void CheckReferences(const std::vector<const PackageDesc*>& packages)
 {
-    auto findPkg = [&](const std::string& name) -> const PackageSpec* {
+    auto findPkg = [&](const std::string& name) -> const PackageDesc* {
         for (auto* p : packages)
             if (p->name == name)
                 return p;

@@ -48,14 +48,14 @@ enum class ItemType : int { Image = 0, Component = 1 };
 // What a component item extends.
 enum class Extension : int { None = 0, Button = 1, ProgressBar = 2 };
 
-struct ControllerSpec {
+struct ControllerDesc {
     std::string name;
     std::vector<std::string> pages;
     int selected = 0;
     int line = 0;
 };
 
-struct GearSpec {
+struct GearDesc {
     std::string type;  // display, xy, size, look, color, text, icon
     std::string controller;
     std::vector<std::string> pages;                          // display: pages shown
@@ -66,24 +66,24 @@ struct GearSpec {
     int line = 0;
 };
 
-struct RelationSpec {
+struct RelationDesc {
     std::vector<std::string> sides;  // "left-left", "width-width", ...
     int line = 0;
 };
 
 // One child of a component (or the list of its predeclared items).
-struct ObjectSpec {
+struct ObjectDesc {
     std::string tag;  // image, graph, text, richtext, input, loader, list, group, component
     std::string name;
     std::string id;
     Attrs attrs;
-    std::vector<RelationSpec> relations;
-    std::vector<GearSpec> gears;
+    std::vector<RelationDesc> relations;
+    std::vector<GearDesc> gears;
     std::vector<Attrs> listItems;  // <li> of a list
     int line = 0;
 };
 
-struct TransitionItemSpec {
+struct TransitionItemDesc {
     float time = 0;
     std::string target;  // child name; empty: the component itself
     std::string type;    // xy, size, scale, alpha, rotation, visible, color, controller, sound, transition, pivot
@@ -97,16 +97,16 @@ struct TransitionItemSpec {
     int line = 0;
 };
 
-struct TransitionSpec {
+struct TransitionDesc {
     std::string name;
     bool autoPlay = false;
     int autoPlayTimes = 1;
     float autoPlayDelay = 0;
-    std::vector<TransitionItemSpec> items;
+    std::vector<TransitionItemDesc> items;
     int line = 0;
 };
 
-struct ItemSpec {
+struct ItemDesc {
     ItemType type = ItemType::Image;
     std::string id;
     std::string name;
@@ -118,27 +118,27 @@ struct ItemSpec {
     Extension extension = Extension::None;
     Attrs component;   // size, opaque, pivot...
     Attrs extAttrs;    // <button .../> or <progressbar .../>
-    std::vector<ControllerSpec> controllers;
-    std::vector<ObjectSpec> children;
-    std::vector<TransitionSpec> transitions;
+    std::vector<ControllerDesc> controllers;
+    std::vector<ObjectDesc> children;
+    std::vector<TransitionDesc> transitions;
 };
 
-struct PackageSpec {
+struct PackageDesc {
     std::string file;
     std::string id;
     std::string name;
-    std::vector<ItemSpec> items;
+    std::vector<ItemDesc> items;
 
-    const ItemSpec* ItemById(const std::string& id) const;
-    const ItemSpec* ItemByName(const std::string& name) const;
+    const ItemDesc* ItemById(const std::string& id) const;
+    const ItemDesc* ItemByName(const std::string& name) const;
 };
 
 // Parses and checks one package file (or text, named as a file for messages).
-PackageSpec ParseFile(const std::string& path);
-PackageSpec ParseText(const std::string& text, const std::string& fileName);
+PackageDesc ParseFile(const std::string& path);
+PackageDesc ParseText(const std::string& text, const std::string& fileName);
 
 // Checks what spans packages: every src names an item of its package (or of pkg=...).
 // Throws ParseError at the first dangling reference.
-void CheckReferences(const std::vector<const PackageSpec*>& packages);
+void CheckReferences(const std::vector<const PackageDesc*>& packages);
 
 }  // namespace uikit::pkg
